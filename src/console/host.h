@@ -1,0 +1,40 @@
+// The platform behind the console: the standard streams, the keyboard and the
+// console screen. The real adapter (host_posix) talks to file descriptors and
+// the terminal; tests use an in-memory twin (tests/support/memory_host.h).
+#pragma once
+
+#include <string_view>
+
+namespace veskar {
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Whether standard input / standard output are the console (a terminal).
+  virtual bool inputIsConsole() const = 0;
+  virtual bool outputIsConsole() const = 0;
+
+  // Standard output. Buffered: flushed before the program waits for input and
+  // at the end of the run, so a user driving the program through pipes sees
+  // every prompt before it waits.
+  virtual void writeOut(std::string_view bytes) = 0;
+  virtual void flushOut() = 0;
+
+  // The console screen, where the line editor echoes typed text: standard
+  // output when it is the console, else the terminal behind standard input,
+  // else nowhere.
+  virtual void writeEcho(std::string_view bytes) = 0;
+
+  // The next byte of standard input, or -1 at its end.
+  virtual int readIn() = 0;
+
+  // Drops keys already typed at the console (nothing when input is redirected).
+  virtual void discardPendingInput() = 0;
+
+  // The closing prompt's pause, then one key read without echo.
+  virtual void pauseBriefly() = 0;
+  virtual void waitForKey() = 0;
+};
+
+}  // namespace veskar

@@ -1,0 +1,91 @@
+#include "console/print.h"
+
+#include <string>
+
+#include "console/host.h"
+#include "console/numtext.h"
+
+namespace veskar {
+namespace {
+
+constexpr unsigned kZoneWidth = 14;
+
+void writeItem(OutputChannel& channel, std::string_view text) {
+  const long room = static_cast<long>(channel.lineWidth()) - static_cast<long>(channel.column());
+  if (channel.column() != 0 && static_cast<long>(text.size()) > room) channel.writeLineEnd();
+  channel.writeText(text);
+}
+
+void writeSeparator(OutputChannel& channel, PrintSeparator separator) {
+  switch (separator) {
+    case PrintSeparator::semicolon:
+      return;
+    case PrintSeparator::comma: {
+      const unsigned c = channel.column();
+      const unsigned k = kZoneWidth - c % kZoneWidth;
+      if (static_cast<long>(k + kZoneWidth) <= static_cast<long>(channel.lineWidth()) - static_cast<long>(c)) {
+        channel.writeText(std::string(k, ' '));
+      } else if (c != 0) {
+        channel.writeLineEnd();
+      }
+      return;
+    }
+    case PrintSeparator::endOfStatement:
+      channel.writeLineEnd();
+      return;
+  }
+}
+
+}  // namespace
+
+void printString(OutputChannel& channel, std::string_view text, PrintSeparator separator) {
+  writeItem(channel, text);
+  writeSeparator(channel, separator);
+}
+
+void printNumber(OutputChannel& channel, Single value, PrintSeparator separator) {
+  // The trailing blank belongs to the item: the fit rule counts it.
+  std::string text = formatNumber(value);
+  text += ' ';
+  writeItem(channel, text);
+  writeSeparator(channel, separator);
+}
+
+Statement& Statement::text(std::string_view s, PrintSeparator sep) {
+  items_.at(count_++) = Item{false, s, 0.0f, sep};
+  return *this;
+}
+
+Statement& Statement::number(Single value, PrintSeparator sep) {
+  items_.at(count_++) = Item{true, {}, value, sep};
+  return *this;
+}
+
+Statement& Statement::end() {
+  if (count_ == 0) text("");
+  items_[count_ - 1].separator = PrintSeparator::endOfStatement;
+  return *this;
+}
+
+void Statement::printOn(OutputChannel& channel) const {
+  for (std::size_t i = 0; i < count_; ++i) {
+    const Item& item = items_[i];
+    if (item.isNumber) {
+      printNumber(channel, item.value, item.separator);
+    } else {
+      printString(channel, item.text, item.separator);
+    }
+  }
+}
+
+void ScreenChannel::writeText(std::string_view text) {
+  host_.writeOut(text);
+  column_ += static_cast<unsigned>(text.size());
+}
+
+void ScreenChannel::writeLineEnd() {
+  host_.writeOut("\r\n");
+  column_ = 0;
+}
+
+}  // namespace veskar

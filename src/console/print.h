@@ -1,0 +1,78 @@
+// The print statement: items (strings and Singles), each followed by a
+// separator, laid out on an output channel with its own width and column.
+//
+// Item text: a string as it stands; a number in its text form followed by one
+// blank. Fit rule: an item that does not fit in the rest of a line that is
+// not empty is preceded by a line end. A line end is CR LF.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "console/arith.h"
+
+namespace veskar {
+
+class Host;
+
+enum class PrintSeparator { semicolon, comma, endOfStatement };
+
+class OutputChannel {
+ public:
+  virtual ~OutputChannel() = default;
+  virtual unsigned lineWidth() const = 0;
+  virtual unsigned column() const = 0;
+  // Writes text as it stands (no fit rule) and advances the column.
+  virtual void writeText(std::string_view text) = 0;
+  // CR LF; the column becomes 0.
+  virtual void writeLineEnd() = 0;
+};
+
+void printString(OutputChannel& channel, std::string_view text, PrintSeparator separator);
+void printNumber(OutputChannel& channel, Single value, PrintSeparator separator);
+
+// One print statement held as a value, so that the same statement can be
+// shown on the screen and then sent once more, whole, to the printer. String
+// items refer to texts that outlive the statement (literals).
+class Statement {
+ public:
+  static constexpr std::size_t kCapacity = 12;
+
+  Statement& text(std::string_view s, PrintSeparator sep = PrintSeparator::semicolon);
+  Statement& number(Single value, PrintSeparator sep = PrintSeparator::semicolon);
+  // Marks the last item as ending the statement (a line end follows it); a
+  // statement without items becomes one empty string item ending it.
+  Statement& end();
+
+  void printOn(OutputChannel& channel) const;
+
+ private:
+  struct Item {
+    bool isNumber;
+    std::string_view text;
+    Single value;
+    PrintSeparator separator;
+  };
+  std::array<Item, kCapacity> items_{};
+  std::size_t count_ = 0;
+};
+
+// The screen channel: standard output, 80 columns. Its column is shared with
+// line input, whose prompt and typed text continue the current line.
+class ScreenChannel final : public OutputChannel {
+ public:
+  explicit ScreenChannel(Host& host) : host_(host) {}
+  unsigned lineWidth() const override { return 80; }
+  unsigned column() const override { return column_; }
+  void writeText(std::string_view text) override;
+  void writeLineEnd() override;
+  // Text that reached the screen by another way (the line editor's echo).
+  void advanceColumn(std::size_t count) { column_ += static_cast<unsigned>(count); }
+
+ private:
+  Host& host_;
+  unsigned column_ = 0;
+};
+
+}  // namespace veskar

@@ -1,0 +1,112 @@
+// Run-time errors, break and program end.
+//
+// A run-time error or a break is thrown as an exception and unwinds to the one
+// place that runs the program end (runProgram in runtime.cpp), which writes the
+// report, runs the end-of-program actions, shows the closing prompt at the
+// console and gives the exit status.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veskar {
+
+enum class ErrorNumber : std::uint8_t {
+  overflow = 6,
+  deviceTimeout = 24,
+  deviceFault = 25,
+  outOfPaper = 27,
+  deviceIOError = 57,
+  inputPastEnd = 62,
+  deviceUnavailable = 68,
+};
+
+std::string_view errorText(ErrorNumber number);
+
+// Every place of the program that can fail. The value is the offset shown in
+// the report's address; all places share one segment (kErrorSegment).
+enum class ErrorSite : std::uint16_t {
+  // line input: end of redirected standard input, one per entry
+  flagEntry = 0x0112,
+  coefficientEntry = 0x01A6,
+  overrideEntry = 0x01F0,
+  continueEntry = 0x0B62,
+  // search bound
+  boundProduct = 0x02DE,
+  boundFigure = 0x0318,
+  // factor search
+  searchNextF1 = 0x0402,
+  searchRoundF1 = 0x0414,
+  searchRoundA = 0x041E,
+  searchCofactorA = 0x0446,
+  searchNextF2 = 0x0470,
+  searchRoundF2 = 0x0482,
+  searchRoundC = 0x048C,
+  searchCofactorC = 0x04B4,
+  searchSignIndex = 0x04E8,
+  searchSignedFactor = 0x0510,
+  searchProductA = 0x0560,
+  searchProductC = 0x0598,
+  searchMiddleTerm = 0x05D4,
+  // progress report
+  progressCount = 0x0704,
+  progressRoundStep = 0x0716,
+  progressRoundCount = 0x0720,
+  progressNextStep = 0x0766,
+  progressIncrement = 0x0790,
+  // printer echo: one per echoed statement
+  echoTraceProduct = 0x0852,
+  echoTraceFactors = 0x08C0,
+  echoBoxTop = 0x0936,
+  echoBoxTitle = 0x0948,
+  echoBoxBottom = 0x095A,
+  echoProduct = 0x09C4,
+  echoFactorsTop = 0x09D6,
+  echoFactorsTitle = 0x09E8,
+  echoFactorsBottom = 0x09FA,
+  echoFactors = 0x0A70,
+  echoPrimeBefore = 0x0AE2,
+  echoPrime = 0x0AF4,
+  echoPrimeAfter = 0x0B3C,
+};
+
+inline constexpr std::uint16_t kErrorSegment = 0x0ACC;
+
+// "Overflow in module VESKAR   at address 0ACC:02DE" (no line ends).
+std::string errorReportLine(ErrorNumber number, ErrorSite site);
+
+struct RunTimeError {
+  ErrorNumber number;
+  ErrorSite site;
+};
+
+// Ctrl-C or Ctrl-Break read by the line editor.
+struct BreakAtPrompt {};
+
+[[noreturn]] void raiseRunTimeError(ErrorNumber number, ErrorSite site);
+[[noreturn]] void breakAtPrompt();
+
+// Exit statuses: 0 after a normal end, the error number after a run-time
+// error, 130 after a break.
+inline constexpr int kBreakExitStatus = 130;
+
+// End-of-program actions, run in the order of registration at every end.
+class EndActions {
+ public:
+  void atProgramEnd(std::function<void()> action) { actions_.push_back(std::move(action)); }
+  void run();
+
+ private:
+  std::vector<std::function<void()>> actions_;
+};
+
+class Host;
+
+// Runs body (the dialogue) and then the program end, whichever way the run
+// ends; returns the exit status.
+int runProgram(Host& host, EndActions& endActions, const std::function<void()>& body);
+
+}  // namespace veskar

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs the program on CASE.in as a real process (standard output a pipe) and
+# compares its output with CASE.out byte for byte and its status with CASE.status.
+# CASE.env, when present, holds NAME=VALUE lines added to the environment.
+set -u
+binary=$1 case=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+envs=()
+if [ -f "$case.env" ]; then
+  while IFS= read -r line || [ -n "$line" ]; do
+    [ -n "$line" ] && envs+=("${line//@WORK@/$work}")
+  done < "$case.env"
+fi
+( cd "$work" && env "${envs[@]}" "$binary" < "$case.in" | cat > "$work/actual" ; exit "${PIPESTATUS[0]}" )
+status=$?
+expected_status=$(tr -d '[:space:]' < "$case.status")
+ok=1
+if ! cmp -s "$work/actual" "$case.out"; then
+  echo "output differs from $case.out:"
+  diff <(od -c "$case.out") <(od -c "$work/actual") | head -40
+  ok=0
+fi
+if [ "$status" != "$expected_status" ]; then
+  echo "exit status $status, expected $expected_status"
+  ok=0
+fi
+[ $ok = 1 ]
