@@ -26,7 +26,10 @@ class Host {
   // else nowhere.
   virtual void writeEcho(std::string_view bytes) = 0;
 
-  // The next byte of standard input, or -1 at its end.
+  // The next byte of standard input; kEndOfInput at its end, kBreak when a
+  // break (SIGINT) arrived since the last read.
+  static constexpr int kEndOfInput = -1;
+  static constexpr int kBreak = -2;
   virtual int readIn() = 0;
 
   // Drops keys already typed at the console (nothing when input is redirected).

@@ -1,0 +1,74 @@
+#include "console/runtime.h"
+
+#include <cstdio>
+
+#include "console/host.h"
+
+namespace veskar {
+
+std::string_view errorText(ErrorNumber number) {
+  switch (number) {
+    case ErrorNumber::overflow: return "Overflow";
+    case ErrorNumber::deviceTimeout: return "Device timeout";
+    case ErrorNumber::deviceFault: return "Device fault";
+    case ErrorNumber::outOfPaper: return "Out of paper";
+    case ErrorNumber::deviceIOError: return "Device I/O error";
+    case ErrorNumber::inputPastEnd: return "Input past end of file";
+    case ErrorNumber::deviceUnavailable: return "Device unavailable";
+  }
+  return "Unprintable error";
+}
+
+std::string errorReportLine(ErrorNumber number, ErrorSite site) {
+  char address[10];
+  std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(kErrorSegment),
+                static_cast<unsigned>(site));
+  std::string line(errorText(number));
+  // The module name is 8 characters: "VESKAR" and two blanks.
+  line += " in module VESKAR   at address ";
+  line += address;
+  return line;
+}
+
+void raiseRunTimeError(ErrorNumber number, ErrorSite site) { throw RunTimeError{number, site}; }
+
+void breakAtPrompt() { throw BreakAtPrompt{}; }
+
+void EndActions::run() {
+  for (auto& action : actions_) action();
+  actions_.clear();
+}
+
+int runProgram(Host& host, EndActions& endActions, const std::function<void()>& body) {
+  bool errorFlag = false;
+  int status = 0;
+  try {
+    body();
+  } catch (const RunTimeError& e) {
+    host.writeOut("\r\n");
+    host.writeOut(errorReportLine(e.number, e.site));
+    host.writeOut("\r\n");
+    errorFlag = true;
+    status = static_cast<int>(e.number);
+  } catch (const BreakAtPrompt&) {
+    host.discardPendingInput();
+    host.writeOut("*Break*");
+    errorFlag = true;
+    status = kBreakExitStatus;
+  }
+  endActions.run();
+  if (errorFlag && host.inputIsConsole() && host.outputIsConsole()) {
+    host.writeOut("\r\n");
+    host.writeOut("Hit any key to return to system");
+    host.flushOut();
+    host.pauseBriefly();
+    // Keys pressed before or during the pause do not count.
+    host.discardPendingInput();
+    host.waitForKey();
+    host.writeOut("\r\n");
+  }
+  host.flushOut();
+  return status;
+}
+
+}  // namespace veskar

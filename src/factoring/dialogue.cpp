@@ -1,0 +1,74 @@
+#include "factoring/dialogue.h"
+
+#include <array>
+
+#include "console/console.h"
+#include "console/input.h"
+
+namespace veskar {
+namespace {
+
+constexpr std::array kOneNumber{FieldKind::number};
+constexpr std::array kThreeNumbers{FieldKind::number, FieldKind::number, FieldKind::number};
+constexpr std::array kOneString{FieldKind::string};
+
+void line(Console& console, std::string_view text) {
+  printString(console.screen, text, PrintSeparator::endOfStatement);
+}
+
+void openLine(Console& console, std::string_view text) {
+  printString(console.screen, text, PrintSeparator::semicolon);
+}
+
+void showBannerAndMenu(Console& console) {
+  for (int i = 0; i < 5; ++i) line(console, "");
+  line(console, " PROGRAM TO VE- S K A R BINOMIALS");
+  line(console, " ------- -- --- - - - - ---------");
+  line(console, "");
+  line(console, "");
+  line(console, "");
+  line(console, "ENTER INTERMEDIATE PRINTOUT FLAG ");
+  line(console, "0 = PRINT OUT FINAL ANSWER ONLY ");
+  line(console, "1 = PRINT OUT ALL FACTORS CHECKED TO SCREEN");
+  openLine(console, "2 = 1 + OUTPUT TO PRINTER ");
+}
+
+void readPrintoutFlag(Console& console, DialogueState& state) {
+  state.printoutFlag = lineInput(console, {"", kOneNumber, ErrorSite::flagEntry})[0].number;
+  if (compare(state.printoutFlag, 0.0f) < 0) {
+    state.printoutFlag = 0.0f;
+  } else if (compare(state.printoutFlag, 2.0f) > 0) {
+    state.printoutFlag = 2.0f;
+    line(console, "");
+  }
+}
+
+void readCoefficients(Console& console, DialogueState& state) {
+  const auto values = lineInput(console, {"ENTER A,B,C ", kThreeNumbers, ErrorSite::coefficientEntry});
+  state.A = values[0].number;
+  state.B = values[1].number;
+  state.C = values[2].number;
+}
+
+bool wantsAnotherProblem(Console& console, DialogueState& state) {
+  openLine(console, "DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ");
+  state.continueAnswer = lineInput(console, {"", kOneString, ErrorSite::continueEntry})[0].text;
+  // Only the first character counts, byte for byte.
+  const std::string_view first = std::string_view(state.continueAnswer).substr(0, 1);
+  return first == "Y" || first == "y";
+}
+
+}  // namespace
+
+void runDialogue(Console& console) {
+  DialogueState state;
+  showBannerAndMenu(console);
+  readPrintoutFlag(console, state);
+  do {
+    line(console, "");
+    line(console, "FORM MUST BE AX^2 + BX + C");
+    readCoefficients(console, state);
+  } while (wantsAnotherProblem(console, state));
+}
+
+}  // namespace veskar

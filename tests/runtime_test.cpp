@@ -1,0 +1,95 @@
+#include "console/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/memory_host.h"
+
+namespace veskar {
+namespace {
+
+using testing::MemoryHost;
+
+TEST(ErrorReport, LineHasTextModuleAndAddress) {
+  EXPECT_EQ(errorReportLine(ErrorNumber::overflow, ErrorSite::boundProduct),
+            "Overflow in module VESKAR   at address 0ACC:02DE");
+  EXPECT_EQ(errorReportLine(ErrorNumber::inputPastEnd, ErrorSite::flagEntry),
+            "Input past end of file in module VESKAR   at address 0ACC:0112");
+}
+
+TEST(ErrorReport, TextsOfEveryError) {
+  const std::pair<ErrorNumber, const char*> rows[] = {
+      {ErrorNumber::overflow, "Overflow"},
+      {ErrorNumber::deviceTimeout, "Device timeout"},
+      {ErrorNumber::deviceFault, "Device fault"},
+      {ErrorNumber::outOfPaper, "Out of paper"},
+      {ErrorNumber::deviceIOError, "Device I/O error"},
+      {ErrorNumber::inputPastEnd, "Input past end of file"},
+      {ErrorNumber::deviceUnavailable, "Device unavailable"},
+  };
+  for (const auto& [number, text] : rows) EXPECT_EQ(errorText(number), text);
+}
+
+struct EndCase {
+  const char* name;
+  bool inputIsConsole;
+  bool outputIsConsole;
+  int ending;  // 0 normal, 1 error, 2 break
+  std::string wantOut;
+  int wantStatus;
+  int wantKeyWaits;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(ProgramEnd, WritesReportPromptAndStatus) {
+  const EndCase& c = GetParam();
+  MemoryHost host("", c.inputIsConsole, c.outputIsConsole);
+  EndActions actions;
+  std::vector<int> ran;
+  actions.atProgramEnd([&] { ran.push_back(1); });
+  actions.atProgramEnd([&] { ran.push_back(2); });
+  const int status = runProgram(host, actions, [&] {
+    host.writeOut("ENTER A,B,C ? ");
+    if (c.ending == 1) raiseRunTimeError(ErrorNumber::overflow, ErrorSite::searchRoundA);
+    if (c.ending == 2) breakAtPrompt();
+  });
+  EXPECT_EQ(host.out, c.wantOut);
+  EXPECT_EQ(status, c.wantStatus);
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  EXPECT_EQ(host.keyWaits, c.wantKeyWaits);
+}
+
+const std::string kReport = "\r\nOverflow in module VESKAR   at address 0ACC:041E\r\n";
+const std::string kClosing = "\r\nHit any key to return to system\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, ProgramEnd,
+    ::testing::Values(
+        EndCase{"NormalEndWritesNothing", true, true, 0, "ENTER A,B,C ? ", 0, 0},
+        EndCase{"ErrorAtConsoleGetsClosingPrompt", true, true, 1, "ENTER A,B,C ? " + kReport + kClosing, 6, 1},
+        EndCase{"ErrorRedirectedOutputNoPrompt", true, false, 1, "ENTER A,B,C ? " + kReport, 6, 0},
+        EndCase{"ErrorRedirectedInputNoPrompt", false, true, 1, "ENTER A,B,C ? " + kReport, 6, 0},
+        EndCase{"BreakAtConsole", true, true, 2, "ENTER A,B,C ? *Break*" + kClosing, 130, 1},
+        EndCase{"BreakRedirected", false, false, 2, "ENTER A,B,C ? *Break*", 130, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgramEnd, ClosingPromptDiscardsKeysTypedBeforeIt) {
+  MemoryHost host("", true, true);
+  EndActions actions;
+  runProgram(host, actions, [&] {
+    host.queue("xyz");
+    breakAtPrompt();
+  });
+  // Once by the break itself, once after the pause.
+  EXPECT_EQ(host.discards, 2);
+  EXPECT_EQ(host.pauses, 1);
+  EXPECT_EQ(host.unread(), 0u);
+}
+
+}  // namespace
+}  // namespace veskar

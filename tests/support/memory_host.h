@@ -1,0 +1,62 @@
+// In-memory twin of the host: scripted input bytes, captured output.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "console/host.h"
+
+namespace veskar::testing {
+
+class MemoryHost final : public Host {
+ public:
+  explicit MemoryHost(std::string_view input = {}, bool inputIsConsole = false,
+                      bool outputIsConsole = false)
+      : input_(input.begin(), input.end()),
+        inputIsConsole_(inputIsConsole),
+        outputIsConsole_(outputIsConsole) {}
+
+  bool inputIsConsole() const override { return inputIsConsole_; }
+  bool outputIsConsole() const override { return outputIsConsole_; }
+  void writeOut(std::string_view bytes) override { out.append(bytes); }
+  void flushOut() override { ++flushes; }
+  void writeEcho(std::string_view bytes) override {
+    if (outputIsConsole_) {
+      out.append(bytes);
+    } else if (inputIsConsole_) {
+      echo.append(bytes);
+    }
+  }
+  int readIn() override {
+    if (input_.empty()) return kEndOfInput;
+    const int key = input_.front();
+    input_.pop_front();
+    return key;
+  }
+  void discardPendingInput() override {
+    ++discards;
+    if (inputIsConsole_) input_.clear();
+  }
+  void pauseBriefly() override { ++pauses; }
+  void waitForKey() override { ++keyWaits; }
+
+  // A break (SIGINT) arriving before the next key read.
+  void queueBreak() { input_.push_back(kBreak); }
+  void queue(std::string_view bytes) { input_.insert(input_.end(), bytes.begin(), bytes.end()); }
+  std::size_t unread() const { return input_.size(); }
+
+  std::string out;   // standard output
+  std::string echo;  // the terminal behind standard input, when output is redirected
+  int flushes = 0;
+  int discards = 0;
+  int pauses = 0;
+  int keyWaits = 0;
+
+ private:
+  std::deque<int> input_;
+  bool inputIsConsole_;
+  bool outputIsConsole_;
+};
+
+}  // namespace veskar::testing
