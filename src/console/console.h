@@ -3,13 +3,24 @@
 
 #include "console/host.h"
 #include "console/print.h"
+#include "console/runtime.h"
 
 namespace veskar {
 
+// The printer echo: one whole print statement sent once more, to the printer
+// channel, with its own column. A printer failure raises its run-time error at
+// site, the place of the echoed statement.
+class PrinterEcho {
+ public:
+  virtual ~PrinterEcho() = default;
+  virtual void echo(const Statement& statement, ErrorSite site) = 0;
+};
+
 struct Console {
-  explicit Console(Host& h) : host(h), screen(h) {}
+  explicit Console(Host& h, PrinterEcho* p = nullptr) : host(h), screen(h), printer(p) {}
   Host& host;
   ScreenChannel screen;
+  PrinterEcho* printer;  // set whenever the printout flag can ask for the echo
 };
 
 }  // namespace veskar
