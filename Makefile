@@ -1,13 +1,16 @@
 # Entry points: make run, make check (see README).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 GENERATOR := -G Ninja
 PREFIX ?= /usr/local
 
 # Debian packages the build and the tests need.
-PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev tmux
+PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev tmux \
+  clang libclang-rt-14-dev dpkg-dev man-db groff-base
 
-.PHONY: all run check deps configure build test exhaustive sanitize bench clean
+.PHONY: all run check deps configure build test exhaustive sanitize fuzz bench install package clean
 
 all: build
 
@@ -40,9 +43,23 @@ sanitize: deps
 	cmake --build $(ASAN_BUILD)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j$$(nproc) -LE exhaustive
 
+# libFuzzer targets (fuzz/) in a clang build of their own, FUZZ_SECONDS each.
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_CXX_COMPILER=clang++ -DVESKAR_FUZZ=ON -DVESKAR_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) --target fuzz_targets
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 bench: build
 	cmake --build $(BUILD) --target benchmarks
 	for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+# bin/veskar and share/man/man1/veskar.1 under PREFIX (DESTDIR is honoured).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the same files under /usr: $(BUILD)/veskar_<version>_<arch>.deb.
+package: build
+	cd $(BUILD) && cpack -G DEB
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -13,9 +13,10 @@ class MemoryHost final : public Host {
  public:
   explicit MemoryHost(std::string_view input = {}, bool inputIsConsole = false,
                       bool outputIsConsole = false)
-      : input_(input.begin(), input.end()),
-        inputIsConsole_(inputIsConsole),
-        outputIsConsole_(outputIsConsole) {}
+      : inputIsConsole_(inputIsConsole),
+        outputIsConsole_(outputIsConsole) {
+    queue(input);
+  }
 
   bool inputIsConsole() const override { return inputIsConsole_; }
   bool outputIsConsole() const override { return outputIsConsole_; }
@@ -43,7 +44,10 @@ class MemoryHost final : public Host {
 
   // A break (SIGINT) arriving before the next key read.
   void queueBreak() { input_.push_back(kBreak); }
-  void queue(std::string_view bytes) { input_.insert(input_.end(), bytes.begin(), bytes.end()); }
+  // Bytes from 128 up stay keys: a plain char would turn 255 into kEndOfInput.
+  void queue(std::string_view bytes) {
+    for (const char c : bytes) input_.push_back(static_cast<unsigned char>(c));
+  }
   std::size_t unread() const { return input_.size(); }
 
   std::string out;   // standard output
