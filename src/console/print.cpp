@@ -81,11 +81,13 @@ void Statement::printOn(OutputChannel& channel) const {
 void ScreenChannel::writeText(std::string_view text) {
   host_.writeOut(text);
   column_ += static_cast<unsigned>(text.size());
+  lineText_ += text;
 }
 
 void ScreenChannel::writeLineEnd() {
   host_.writeOut("\r\n");
   column_ = 0;
+  lineText_.clear();
 }
 
 }  // namespace veskar

@@ -29,11 +29,27 @@ class MemoryHost final : public Host {
     }
   }
   int readIn() override {
+    // A blocking read waits through a pause.
+    while (!input_.empty() && input_.front() == kTimeout) input_.pop_front();
     if (input_.empty()) return kEndOfInput;
     const int key = input_.front();
     input_.pop_front();
+    if (key == kResized) {
+      width = resizes_.front();
+      resizes_.pop_front();
+    }
     return key;
   }
+  int readInWithin(int) override {
+    if (!input_.empty() && input_.front() == kTimeout) {
+      input_.pop_front();
+      return kTimeout;
+    }
+    return readIn();
+  }
+  bool inputPending() override { return !input_.empty() && input_.front() >= 0; }
+  unsigned terminalWidth() override { return width; }
+  DisplayStyle displayStyle() const override { return style; }
   void discardPendingInput() override {
     ++discards;
     if (inputIsConsole_) input_.clear();
@@ -43,6 +59,13 @@ class MemoryHost final : public Host {
 
   // A break (SIGINT) arriving before the next key read.
   void queueBreak() { input_.push_back(kBreak); }
+  // A pause in the input, longer than the Esc timeout.
+  void queuePause() { input_.push_back(kTimeout); }
+  void queueResize(unsigned newWidth) {
+    input_.push_back(kResized);
+    resizes_.push_back(newWidth);
+  }
+  void queueContinue() { input_.push_back(kContinued); }
   void queue(std::string_view bytes) { input_.insert(input_.end(), bytes.begin(), bytes.end()); }
   std::size_t unread() const { return input_.size(); }
 
@@ -52,9 +75,12 @@ class MemoryHost final : public Host {
   int discards = 0;
   int pauses = 0;
   int keyWaits = 0;
+  unsigned width = 80;
+  DisplayStyle style{};
 
  private:
   std::deque<int> input_;
+  std::deque<unsigned> resizes_;
   bool inputIsConsole_;
   bool outputIsConsole_;
 };
