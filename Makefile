@@ -5,7 +5,7 @@ GENERATOR := -G Ninja
 PREFIX ?= /usr/local
 
 # Debian packages the build and the tests need.
-PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev tmux
+PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev tmux pkg-config libvterm-dev
 
 .PHONY: all run check deps configure build test exhaustive sanitize bench clean
 

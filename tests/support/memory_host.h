@@ -13,9 +13,10 @@ class MemoryHost final : public Host {
  public:
   explicit MemoryHost(std::string_view input = {}, bool inputIsConsole = false,
                       bool outputIsConsole = false)
-      : input_(input.begin(), input.end()),
-        inputIsConsole_(inputIsConsole),
-        outputIsConsole_(outputIsConsole) {}
+      : inputIsConsole_(inputIsConsole),
+        outputIsConsole_(outputIsConsole) {
+    queue(input);
+  }
 
   bool inputIsConsole() const override { return inputIsConsole_; }
   bool outputIsConsole() const override { return outputIsConsole_; }
@@ -66,7 +67,9 @@ class MemoryHost final : public Host {
     resizes_.push_back(newWidth);
   }
   void queueContinue() { input_.push_back(kContinued); }
-  void queue(std::string_view bytes) { input_.insert(input_.end(), bytes.begin(), bytes.end()); }
+  void queue(std::string_view bytes) {
+    for (char c : bytes) input_.push_back(static_cast<unsigned char>(c));
+  }
   std::size_t unread() const { return input_.size(); }
 
   std::string out;   // standard output
