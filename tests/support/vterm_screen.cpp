@@ -13,7 +13,10 @@ VtermScreen& self(void* user) { return *static_cast<VtermScreen*>(user); }
 
 int onProp(VTermProp prop, VTermValue* value, void* user) {
   VtermScreen& s = self(user);
-  if (prop == VTERM_PROP_CURSORVISIBLE) s.cursorVisible = value->boolean != 0;
+  if (prop == VTERM_PROP_CURSORVISIBLE) {
+    if (value->boolean && !s.cursorVisible) ++s.cursorShown;
+    s.cursorVisible = value->boolean != 0;
+  }
   if (prop == VTERM_PROP_CURSORSHAPE) {
     s.cursorShape = value->number == VTERM_PROP_CURSORSHAPE_UNDERLINE ? CursorShape::underline
                     : value->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorShape::bar

@@ -37,6 +37,7 @@ class VtermScreen {
   int bells = 0;
   int scrolled = 0;  // rows pushed off the top
   bool cursorVisible = true;
+  int cursorShown = 0;  // times the cursor was made visible
   CursorShape cursorShape = CursorShape::block;
 
  private:
