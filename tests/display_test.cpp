@@ -106,11 +106,11 @@ TEST(LineDisplay, ResizeRedrawsAtTheNewWidth) {
 // line starts on the bottom row, so its growth scrolls the screen.
 TEST(LineDisplayOnAnEmulator, RandomEditsKeepTheScreenInStep) {
   std::mt19937 rng(12345);
-  const EditAction actions[] = {EditAction::typeChar, EditAction::typeChar, EditAction::typeChar,
-                                EditAction::left,     EditAction::right,    EditAction::home,
-                                EditAction::end,      EditAction::backspace, EditAction::deleteChar,
-                                EditAction::deleteToEnd, EditAction::tab,   EditAction::toggleInsert,
-                                EditAction::wordLeft, EditAction::wordRight};
+  const EditAction actions[] = {EditAction::typeChar,    EditAction::typeChar,  EditAction::typeChar,
+                                EditAction::left,        EditAction::right,     EditAction::home,
+                                EditAction::end,         EditAction::backspace, EditAction::deleteChar,
+                                EditAction::deleteToEnd, EditAction::tab,       EditAction::toggleInsert,
+                                EditAction::wordLeft,    EditAction::wordRight};
   struct Geometry {
     int width;
     std::size_t start;

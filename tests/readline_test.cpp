@@ -33,7 +33,9 @@ struct AtPrompt {
 };
 
 TEST(RedirectedKeys, BytesActAsKeysAndCrAccepts) {
-  MemoryHost host("12\b3\x0b\x12" "9\r\nrest");
+  MemoryHost host(
+      "12\b3\x0b\x12"
+      "9\r\nrest");
   EXPECT_EQ(readFrom(host), "913");
   // The accepted text is written once, whole, after the prompt.
   EXPECT_EQ(host.out, "913");
@@ -71,7 +73,9 @@ TEST(RedirectedKeys, EndOfInputIsInputPastEndAtTheEntrysSite) {
 }
 
 TEST(RedirectedKeys, CtrlCAndSignalledBreakEndTheRead) {
-  MemoryHost ctrlC("12\x03" "3\r");
+  MemoryHost ctrlC(
+      "12\x03"
+      "3\r");
   EXPECT_THROW(readFrom(ctrlC), BreakAtPrompt);
   MemoryHost signalled("12");
   signalled.queueBreak();
@@ -93,7 +97,9 @@ TEST(ConsoleOutput, RedirectedInputIsShownAsTypedAndNotWrittenAgain) {
 
 TEST(TerminalKeys, SequencesActAsTheirKeys) {
   // Home, Ctrl-Right, Insert, "99", Backspace (DEL), Enter.
-  AtPrompt p("1,2,3\x1b[H\x1b[1;5C\x1b[2~" "99\x7f\r");
+  AtPrompt p(
+      "1,2,3\x1b[H\x1b[1;5C\x1b[2~"
+      "99\x7f\r");
   EXPECT_EQ(p.read(), "1,92,3");
   VtermScreen s = p.screen();
   EXPECT_EQ(s.row(0), "ENTER A,B,C ? 1,92,3");
@@ -111,7 +117,9 @@ TEST(TerminalKeys, LoneEscNeedsAPauseAfterIt) {
   EXPECT_EQ(esc.read(), "d");
 
   // Without the pause ESC d is Alt-d: a bell, the text stays.
-  AtPrompt alt("abc\x1b" "d\r");
+  AtPrompt alt(
+      "abc\x1b"
+      "d\r");
   EXPECT_EQ(alt.read(), "abc");
   EXPECT_EQ(alt.screen().bells, 1);
 }
@@ -152,7 +160,9 @@ TEST(TypedAhead, BatchPast255IsRefusedWholeWithOneBell) {
 }
 
 TEST(TypedAhead, BreakComesAfterTheKeysTypedBeforeIt) {
-  AtPrompt p("12\x03" "34");
+  AtPrompt p(
+      "12\x03"
+      "34");
   EXPECT_THROW(p.read(), BreakAtPrompt);
   VtermScreen s = p.screen();
   EXPECT_EQ(s.row(0), "ENTER A,B,C ? 12");

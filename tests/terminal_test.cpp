@@ -256,7 +256,8 @@ TEST_P(OnTerminal, TwoRowTextAcceptedOnItsFirstRow) {
   } else {
     // The line end goes to the second row of the text, the empty line before
     // the form line ends it, and the form line follows.
-    EXPECT_EQ(screen().row(firstRow + 2 - screen().scrolled), "FORM MUST BE AX^2 + BX + C") << screen().dump();
+    EXPECT_EQ(screen().row(firstRow + 2 - screen().scrolled), "FORM MUST BE AX^2 + BX + C")
+        << screen().dump();
   }
   breakAndEnd();
 }
@@ -427,6 +428,29 @@ TEST_P(OnTerminal, StopRestoresAndContinueSetsRawModeAndRedrawsTheLine) {
   EXPECT_TRUE(run_->waitFor([&] { return screen().row(row) == line.substr(0, line.size() - 1) + "9"; }))
       << screen().dump();
   breakAndEnd();
+}
+
+// Standard input from a file, the screen a terminal: the bytes are shown as
+// if typed, and the end of the file is a run-time error, reported without the
+// closing prompt; the terminal (its cursor) is left as it was.
+TEST_P(OnTerminal, RedirectedInputShownAsTypedUntilItsEnd) {
+  PtyOptions o;
+  o.binary = VESKAR_BINARY;
+  o.redirectOutput = redirected();
+  o.input = "0\r\n1,2\b3";
+  run_ = std::make_unique<PtyRun>(o);
+  const int status = run_->waitExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ErrorNumber::inputPastEnd));
+  const std::string report = "Input past end of file in module VESKAR   at address 0ACC:01A6";
+  if (redirected()) {
+    EXPECT_TRUE(run_->output().ends_with("ENTER A,B,C ? \r\n" + report + "\r\n")) << run_->output();
+  } else {
+    EXPECT_TRUE(run_->screenShows("ENTER A,B,C ? 1,3")) << screen().dump();
+    EXPECT_TRUE(run_->screenShows(report)) << screen().dump();
+    EXPECT_FALSE(run_->screenShows("Hit any key"));
+  }
+  expectTerminalRestored();
 }
 
 }  // namespace

@@ -172,7 +172,9 @@ void PosixHost::discardPendingInput() {
 }
 
 void PosixHost::pauseBriefly() {
-  struct timespec pause {0, 250 * 1000 * 1000};
+  struct timespec pause {
+    0, 250 * 1000 * 1000
+  };
   while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
 }

@@ -8,10 +8,18 @@ namespace {
 KeyInput eventInput(int event) {
   KeyInput in;
   switch (event) {
-    case Host::kBreak: in.kind = KeyInput::Kind::breakSignal; break;
-    case Host::kResized: in.kind = KeyInput::Kind::resized; break;
-    case Host::kContinued: in.kind = KeyInput::Kind::continued; break;
-    default: in.kind = KeyInput::Kind::endOfInput; break;
+    case Host::kBreak:
+      in.kind = KeyInput::Kind::breakSignal;
+      break;
+    case Host::kResized:
+      in.kind = KeyInput::Kind::resized;
+      break;
+    case Host::kContinued:
+      in.kind = KeyInput::Kind::continued;
+      break;
+    default:
+      in.kind = KeyInput::Kind::endOfInput;
+      break;
   }
   return in;
 }

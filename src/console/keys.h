@@ -33,7 +33,7 @@ enum class KeyName : std::uint8_t {
   begin,     // keypad 5
   function,  // F1 to F12 (code is the number), or a higher one
   shiftTab,
-  unknown,   // a complete sequence that means no key of ours
+  unknown,  // a complete sequence that means no key of ours
 };
 
 inline constexpr std::uint8_t kShift = 1;

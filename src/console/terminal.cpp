@@ -17,8 +17,8 @@ namespace {
 
 // Signals whose default action ends the process (SIGINT and SIGPIPE have
 // handlers of their own).
-constexpr int kEndingSignals[] = {SIGHUP,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-                                  SIGFPE,  SIGSEGV, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,
+constexpr int kEndingSignals[] = {SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,
+                                  SIGFPE,  SIGSEGV, SIGUSR1,   SIGUSR2, SIGALRM, SIGTERM,
                                   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
 
 // Everything the signal handlers touch: set before they are installed.
@@ -30,7 +30,7 @@ struct State {
   struct termios raw {};
   bool termiosSaved = false;
   std::string_view restoreCursor;
-  struct sigaction previousEnding[std::size(kEndingSignals)] {};
+  struct sigaction previousEnding[std::size(kEndingSignals)]{};
   struct sigaction previousInterrupt {};
   struct sigaction previousPipe {};
   struct sigaction previousWinch {};
@@ -174,7 +174,9 @@ void takeTerminal(const TerminalSetup& setup) {
     for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
       install(kEndingSignals[i], onEnding, &state.previousEnding[i]);
       // A signal ignored from the start (nohup) stays ignored.
-      if (state.previousEnding[i].sa_handler == SIG_IGN) ::sigaction(kEndingSignals[i], &state.previousEnding[i], nullptr);
+      if (state.previousEnding[i].sa_handler == SIG_IGN) {
+        ::sigaction(kEndingSignals[i], &state.previousEnding[i], nullptr);
+      }
     }
     install(SIGWINCH, onResize, &state.previousWinch);
     install(SIGCONT, onContinue, &state.previousCont);
@@ -220,8 +222,12 @@ void releaseTerminal() {
 }
 
 int waitForInput(int fd, int milliseconds) {
-  struct pollfd p {fd, POLLIN, 0};
-  struct timespec limit {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  struct pollfd p {
+    fd, POLLIN, 0
+  };
+  struct timespec limit {
+    milliseconds / 1000, (milliseconds % 1000) * 1000000L
+  };
   const sigset_t* mask = state.taken ? &state.waitMask : nullptr;
   return ::ppoll(&p, 1, milliseconds < 0 ? nullptr : &limit, mask);
 }

@@ -11,10 +11,8 @@ namespace veskar::testing {
 
 class MemoryHost final : public Host {
  public:
-  explicit MemoryHost(std::string_view input = {}, bool inputIsConsole = false,
-                      bool outputIsConsole = false)
-      : inputIsConsole_(inputIsConsole),
-        outputIsConsole_(outputIsConsole) {
+  explicit MemoryHost(std::string_view input = {}, bool inputIsConsole = false, bool outputIsConsole = false)
+      : inputIsConsole_(inputIsConsole), outputIsConsole_(outputIsConsole) {
     queue(input);
   }
 

@@ -30,19 +30,24 @@ constexpr int kJobSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTI
   _exit(127);
 }
 
-[[noreturn]] void execProgram(const PtyOptions& o, int slave, int outFd) {
+[[noreturn]] void execProgram(const PtyOptions& o, int slave, int inFd, int outFd) {
   ::setpgid(0, 0);
   // Still in the background until this call (SIGTTOU is ignored here).
   if (::tcsetpgrp(slave, ::getpid()) != 0) fail("tcsetpgrp: ");
-  ::dup2(slave, 0);
+  ::dup2(inFd >= 0 ? inFd : slave, 0);
   ::dup2(outFd >= 0 ? outFd : slave, 1);
   ::dup2(slave, 2);
-  struct rlimit noCore {0, 0};
+  struct rlimit noCore {
+    0, 0
+  };
   ::setrlimit(RLIMIT_CORE, &noCore);
   ::unsetenv("LC_ALL");
   ::unsetenv("LC_CTYPE");
   ::setenv("LANG", o.lang.c_str(), 1);
   ::setenv("TERM", o.term.c_str(), 1);
+  // Under AddressSanitizer the ending signals keep their default action, as
+  // in the plain build, instead of ending in the sanitizer's report.
+  ::setenv("ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_sigfpe=0", 0);
   // Signals as a shell leaves them for its job.
   for (int sig : kJobSignals) ::signal(sig, SIG_DFL);
   sigset_t none;
@@ -57,13 +62,13 @@ constexpr int kJobSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTI
 // control depends on it: a stop signal sent to a process group that has no
 // parent in the session outside the group (an orphaned group) is dropped.
 // The shell ends the way the program ended, so that the test sees it.
-[[noreturn]] void runShell(const PtyOptions& o, int slave, int outFd, int pidFd) {
+[[noreturn]] void runShell(const PtyOptions& o, int slave, int inFd, int outFd, int pidFd) {
   ::setsid();
   if (::ioctl(slave, TIOCSCTTY, 0) != 0) fail("TIOCSCTTY: ");
   for (int sig : kJobSignals) ::signal(sig, SIG_IGN);
   const pid_t program = ::fork();
   if (program < 0) fail("fork: ");
-  if (program == 0) execProgram(o, slave, outFd);
+  if (program == 0) execProgram(o, slave, inFd, outFd);
   ::setpgid(program, program);
   if (::write(pidFd, &program, sizeof program) != sizeof program) fail("write: ");
   ::close(pidFd);
@@ -99,16 +104,27 @@ PtyRun::PtyRun(const PtyOptions& o) : screen_(o.rows, o.cols) {
     if (outFd < 0) throw std::runtime_error("mkstemp");
     outputPath_ = path;
   }
+  int inFd = -1;
+  if (!o.input.empty()) {
+    char path[] = "/tmp/veskar-pty-in-XXXXXX";
+    inFd = ::mkstemp(path);
+    if (inFd < 0 || ::write(inFd, o.input.data(), o.input.size()) != static_cast<ssize_t>(o.input.size())) {
+      throw std::runtime_error("input file");
+    }
+    ::lseek(inFd, 0, SEEK_SET);
+    ::unlink(path);
+  }
   int pidPipe[2];
   if (::pipe2(pidPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   shell_ = ::fork();
   if (shell_ < 0) throw std::runtime_error("fork");
-  if (shell_ == 0) runShell(o, slave_, outFd, pidPipe[1]);
+  if (shell_ == 0) runShell(o, slave_, inFd, outFd, pidPipe[1]);
   ::close(pidPipe[1]);
   pid_t program = -1;
   const bool started = ::read(pidPipe[0], &program, sizeof program) == sizeof program;
   ::close(pidPipe[0]);
   if (outFd >= 0) ::close(outFd);
+  if (inFd >= 0) ::close(inFd);
   if (!started) throw std::runtime_error("the program did not start");
   pid_ = program;
   ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -126,7 +142,9 @@ PtyRun::~PtyRun() {
 }
 
 void PtyRun::pump(int milliseconds) {
-  struct pollfd p {master_, POLLIN, 0};
+  struct pollfd p {
+    master_, POLLIN, 0
+  };
   if (::poll(&p, 1, milliseconds) <= 0) return;
   char buf[4096];
   for (;;) {

@@ -19,6 +19,7 @@ struct PtyOptions {
   int rows = 25;
   int cols = 80;
   bool redirectOutput = false;  // standard output to a file, not the terminal
+  std::string input;            // when set: standard input from a file holding it
   std::string term = "xterm-256color";
   std::string lang = "C.UTF-8";
 };

@@ -18,9 +18,9 @@ int onProp(VTermProp prop, VTermValue* value, void* user) {
     s.cursorVisible = value->boolean != 0;
   }
   if (prop == VTERM_PROP_CURSORSHAPE) {
-    s.cursorShape = value->number == VTERM_PROP_CURSORSHAPE_UNDERLINE ? CursorShape::underline
+    s.cursorShape = value->number == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? CursorShape::underline
                     : value->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorShape::bar
-                                                                        : CursorShape::block;
+                                                                       : CursorShape::block;
   }
   return 1;
 }
