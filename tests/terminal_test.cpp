@@ -171,10 +171,15 @@ TEST_P(OnTerminal, EntryTypedWithEditsAsANewUserWould) {
 }
 
 TEST_P(OnTerminal, The255thCharacterFitsAndThe256thIsRefused) {
-  start();
+  // 14 rows: the flag prompt stands on the bottom row and the line scrolls
+  // the screen as it wraps.
+  start(80, 14);
   const std::string zeros(255, '0');
   run_->type(zeros);
   expectShows(zeros, 255);
+  if (!redirected()) {
+    EXPECT_EQ(screen().scrolled, 3);
+  }
   const int bells = screen().bells;
   run_->type("0");
   EXPECT_TRUE(run_->waitFor([&] { return screen().bells == bells + 1; }));

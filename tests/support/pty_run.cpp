@@ -219,9 +219,12 @@ bool PtyRun::exitedNow() {
 }
 
 bool PtyRun::waitingForInput() const {
+  // "NUMBER args...", or "running", or -1 when blocked outside a system call.
   std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
-  long number = -1;
-  in >> number;
+  std::string first;
+  in >> first;
+  if (first.empty() || first.find_first_not_of("0123456789") != std::string::npos) return false;
+  const long number = std::stol(first);
   return number == SYS_ppoll || number == SYS_poll || number == SYS_read || number == SYS_pselect6 ||
          number == SYS_select;
 }
