@@ -18,7 +18,7 @@
 
 #include "console/runtime.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(VESKAR_SOFT_EXTENDED)
 #define VESKAR_X87_EXTENDED 1
 #else
 #include "console/softextended.h"

@@ -1,0 +1,14 @@
+#include "support/raised_error.h"
+
+namespace veskar::test {
+
+std::optional<RunTimeError> raisedError(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RunTimeError& e) {
+    return e;
+  }
+  return std::nullopt;
+}
+
+}  // namespace veskar::test
