@@ -22,6 +22,7 @@
 #include <string>
 
 #include "console/printer.h"
+#include "support/raised_error.h"
 
 namespace veskar {
 namespace {
@@ -113,12 +114,7 @@ struct RealPrinter {
   PrinterChannel channel;
 
   std::optional<RunTimeError> echo(const Statement& statement) {
-    try {
-      channel.echo(statement, ErrorSite::echoTraceProduct);
-    } catch (const RunTimeError& e) {
-      return e;
-    }
-    return std::nullopt;
+    return test::raisedError([&] { channel.echo(statement, ErrorSite::echoTraceProduct); });
   }
   // Echoes the statement again and again until the printer fails (at most
   // `limit` times).

@@ -3,27 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "support/memory_host.h"
 #include "support/memory_printer.h"
+#include "support/raised_error.h"
 
 namespace veskar {
 namespace {
 
 using testing::MemoryHost;
 using testing::MemoryPrinter;
-
-std::optional<RunTimeError> echoCatching(PrinterChannel& printer, const Statement& statement,
-                                         ErrorSite site) {
-  try {
-    printer.echo(statement, site);
-  } catch (const RunTimeError& e) {
-    return e;
-  }
-  return std::nullopt;
-}
+using test::raisedError;
 
 TEST(PrinterChannel, OpensAtItsFirstByteAndClosesOnce) {
   MemoryPrinter device;
@@ -125,7 +116,7 @@ TEST(PrinterChannel, AbsentPrinterIsDeviceUnavailableBeforeAnyByte) {
   MemoryPrinter device;
   device.present = false;
   PrinterChannel printer(device);
-  const auto error = echoCatching(printer, Statement().text(k10).end(), ErrorSite::echoBoxTop);
+  const auto error = raisedError([&] { printer.echo(Statement().text(k10).end(), ErrorSite::echoBoxTop); });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, ErrorNumber::deviceUnavailable);
   EXPECT_EQ(error->site, ErrorSite::echoBoxTop);
@@ -148,7 +139,8 @@ TEST_P(PrinterFailure, EndsTheStatementWithItsError) {
   MemoryPrinter device;
   PrinterChannel printer(device);
   device.failFrom(3, GetParam().condition);
-  const auto error = echoCatching(printer, Statement().text("ABCDEFG").end(), ErrorSite::echoFactors);
+  const auto error =
+      raisedError([&] { printer.echo(Statement().text("ABCDEFG").end(), ErrorSite::echoFactors); });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, GetParam().error);
   EXPECT_EQ(error->site, ErrorSite::echoFactors);
