@@ -28,14 +28,15 @@ struct Problem {
 
 // Each has a maximum-products figure far above 10000, so the progress count runs.
 constexpr Problem kProblems[] = {
-    {"720720,1,23", 720720, 1, 23, true},            // bound 16576560, 240 divisors of A: prime
-    {"1,1,16777213", 1, 1, 16777213, true},          // bound 16777213: prime
-    {"5040,1,3000", 5040, 1, 3000, true},            // bound 15120000, 60 x 32 divisor pairs: prime
-    {"6,13,6", 6, 13, 6, false},                     // found after 97 combinations
+    {"720720,1,23", 720720, 1, 23, true},                // bound 16576560, 240 divisors of A: prime
+    {"1,1,16777213", 1, 1, 16777213, true},              // bound 16777213: prime
+    {"5040,1,3000", 5040, 1, 3000, true},                // bound 15120000, 60 x 32 divisor pairs: prime
+    {"6,13,6", 6, 13, 6, false},                         // found after 97 combinations
     {"720720,0.123,0.01", 720720, 0.123f, 0.01f, true},  // C rounds to 0: every F2 up to 7207 passes
 };
 
-void run(benchmark::State& state, SearchState (*search)(const SearchProblem&, SearchEvents&), const Problem& p) {
+void run(benchmark::State& state, SearchState (*search)(const SearchProblem&, SearchEvents&),
+         const Problem& p) {
   setArithmeticEnvironment();
   const SearchProblem problem{p.A, p.B, p.C, boundProduct(p.A, p.C), 1.0f};
   CountingEvents events;
@@ -51,13 +52,14 @@ void run(benchmark::State& state, SearchState (*search)(const SearchProblem&, Se
 
 void registerAll() {
   for (const Problem& p : kProblems) {
-    benchmark::RegisterBenchmark((std::string("search/") + p.name).c_str(),
-                                 [&p](benchmark::State& s) { run(s, &factorSearch, p); })
-        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("search/") + p.name).c_str(), [&p](benchmark::State& s) {
+      run(s, &factorSearch, p);
+    })->Unit(benchmark::kMicrosecond);
   }
   for (const Problem& p : kProblems) {
-    auto* b = benchmark::RegisterBenchmark((std::string("literal loops/") + p.name).c_str(),
-                                           [&p](benchmark::State& s) { run(s, &testing::literalFactorSearch, p); });
+    auto* b =
+        benchmark::RegisterBenchmark((std::string("literal loops/") + p.name).c_str(),
+                                     [&p](benchmark::State& s) { run(s, &testing::literalFactorSearch, p); });
     b->Unit(benchmark::kMicrosecond);
     if (p.slowLoops) b->Iterations(1);
   }

@@ -31,7 +31,8 @@ TEST(DivisorsTest, LargeMagnitudes) {
   EXPECT_EQ(divisorsUpTo(2147483648u, 4000000000u).size(), 32u);
   EXPECT_EQ(divisorsUpTo(2147483647u, 16777216u), (std::vector<std::uint32_t>{1}));
   EXPECT_EQ(divisorsUpTo(2147483647u, 2147483647u), (std::vector<std::uint32_t>{1, 2147483647u}));
-  EXPECT_EQ(divisorsUpTo(46337u * 46337u, 3000000000u), (std::vector<std::uint32_t>{1, 46337u, 46337u * 46337u}));
+  EXPECT_EQ(divisorsUpTo(46337u * 46337u, 3000000000u),
+            (std::vector<std::uint32_t>{1, 46337u, 46337u * 46337u}));
   const std::vector<std::uint32_t> many = divisorsUpTo(735134400u, 16777216u);
   EXPECT_EQ(many, byTrial(735134400u, 16777216u));
   EXPECT_EQ(divisorsUpTo(720720u, 16576560u).size(), 240u);

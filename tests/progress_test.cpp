@@ -47,8 +47,9 @@ TEST(ProgressStepTest, ScheduleMovesToHundredsAtNinetyAndToThousandsAtNineHundre
     Single reportStep;
     Single stepIncrement;
   };
-  const Point points[] = {{0, 10, 10}, {9, 10, 10}, {10, 20, 10}, {80, 90, 10}, {90, 100, 100},
-                          {100, 200, 100}, {800, 900, 100}, {900, 1000, 1000}, {1000, 1000, 1000}, {2000, 1000, 1000}};
+  const Point points[] = {{0, 10, 10},        {9, 10, 10},       {10, 20, 10},    {80, 90, 10},
+                          {90, 100, 100},     {100, 200, 100},   {800, 900, 100}, {900, 1000, 1000},
+                          {1000, 1000, 1000}, {2000, 1000, 1000}};
   for (const Point& p : points) {
     SCOPED_TRACE(p.steps);
     ProgressState state;
@@ -72,7 +73,8 @@ TEST(ProgressStepTest, CountStopsAt16777216WithNoFurtherLine) {
 // number of single steps, from any state the steps go through.
 TEST(ProgressAdvanceTest, EqualsThatManySingleSteps) {
   std::vector<ProgressState> starts;
-  for (const std::uint64_t k : {0, 1, 5, 9, 10, 11, 85, 89, 90, 91, 99, 100, 101, 899, 900, 901, 999, 1000, 1001, 4321}) {
+  for (const std::uint64_t k :
+       {0, 1, 5, 9, 10, 11, 85, 89, 90, 91, 99, 100, 101, 899, 900, 901, 999, 1000, 1001, 4321}) {
     ProgressState state;
     linesOfSteps(state, k);
     starts.push_back(state);
@@ -82,7 +84,8 @@ TEST(ProgressAdvanceTest, EqualsThatManySingleSteps) {
   const std::uint64_t jumps[] = {0, 1, 2, 8, 9, 10, 11, 89, 90, 100, 899, 900, 1000, 1001, 2999, 12345};
   for (const ProgressState& start : starts) {
     for (const std::uint64_t n : jumps) {
-      SCOPED_TRACE(::testing::Message() << "count " << start.checkedCount << " step " << start.reportStep << " jump " << n);
+      SCOPED_TRACE(::testing::Message()
+                   << "count " << start.checkedCount << " step " << start.reportStep << " jump " << n);
       ProgressState stepped = start;
       const std::vector<Single> expected = linesOfSteps(stepped, n);
       ProgressState jumped = start;

@@ -62,8 +62,8 @@ TEST_F(ReportTest, AnswerBoxWithProductAndFactorLines) {
   Fixture f;
   printAnswer(f.console, 0.0f, Candidate{1, 1, 2, 3, 1, 6, 5});
   EXPECT_EQ(f.host.out, lines({"", "*******************************", "*         ANSWER FOR          *",
-                               "*******************************", " 1 X^2 + 5 X + 6 ", "***********", "* FACTORS *",
-                               "***********", "( 1 X + 2 )  ( 1 X + 3 )"}));
+                               "*******************************", " 1 X^2 + 5 X + 6 ", "***********",
+                               "* FACTORS *", "***********", "( 1 X + 2 )  ( 1 X + 3 )"}));
   EXPECT_TRUE(f.printer.sites.empty());
 }
 
@@ -108,23 +108,21 @@ TEST_F(ReportTest, ProgressLines) {
   const struct {
     Single count;
     const char* line;
-  } rows[] = {{10, " 10  PRODUCTS CHECKED SO FAR"},
-              {100, " 100  PRODUCTS CHECKED SO FAR"},
-              {1000, " 1000  PRODUCTS CHECKED SO FAR"},
-              {1000000, " 1000000  PRODUCTS CHECKED SO FAR"},
-              {10000000, " 1E+07  PRODUCTS CHECKED SO FAR"},
-              {10001000, " 1.0001E+07  PRODUCTS CHECKED SO FAR"}};
+  } rows[] = {
+      {10, " 10  PRODUCTS CHECKED SO FAR"},          {100, " 100  PRODUCTS CHECKED SO FAR"},
+      {1000, " 1000  PRODUCTS CHECKED SO FAR"},      {1000000, " 1000000  PRODUCTS CHECKED SO FAR"},
+      {10000000, " 1E+07  PRODUCTS CHECKED SO FAR"}, {10001000, " 1.0001E+07  PRODUCTS CHECKED SO FAR"}};
   for (const auto& row : rows) EXPECT_EQ(printed(progressLine(row.count)), std::string(row.line) + "\r\n");
 }
 
 // 1, -5, 6: five rejected candidates, then (1 X - 2)(1 X - 3).
-const char* const kTraceOfOneMinusFiveSix[] = {
-    " 1 X^2 + 7 X + 6 ",  " FACTORS: ( 1 X + 1 )  ( 1 X + 6 )", " 1 X^2  -7 X + 6 ",
-    " FACTORS: ( 1 X  -1 )  ( 1 X  -6 )", " 1 X^2  -7 X + 6 ",  " FACTORS: (-1 X + 1 )  (-1 X + 6 )",
-    " 1 X^2 + 7 X + 6 ",  " FACTORS: (-1 X  -1 )  (-1 X  -6 )", " 1 X^2 + 5 X + 6 ",
-    " FACTORS: ( 1 X + 2 )  ( 1 X + 3 )"};
-const char* const kAnswerOfOneMinusFiveSix[] = {" 1 X^2  -5 X + 6 ", "***********", "* FACTORS *", "***********",
-                                                "( 1 X  -2 )  ( 1 X  -3 )"};
+const char* const kTraceOfOneMinusFiveSix[] = {" 1 X^2 + 7 X + 6 ", " FACTORS: ( 1 X + 1 )  ( 1 X + 6 )",
+                                               " 1 X^2  -7 X + 6 ", " FACTORS: ( 1 X  -1 )  ( 1 X  -6 )",
+                                               " 1 X^2  -7 X + 6 ", " FACTORS: (-1 X + 1 )  (-1 X + 6 )",
+                                               " 1 X^2 + 7 X + 6 ", " FACTORS: (-1 X  -1 )  (-1 X  -6 )",
+                                               " 1 X^2 + 5 X + 6 ", " FACTORS: ( 1 X + 2 )  ( 1 X + 3 )"};
+const char* const kAnswerOfOneMinusFiveSix[] = {" 1 X^2  -5 X + 6 ", "***********", "* FACTORS *",
+                                                "***********", "( 1 X  -2 )  ( 1 X  -3 )"};
 
 std::string joined(std::initializer_list<std::span<const char* const>> parts) {
   std::string text;
@@ -142,7 +140,8 @@ TEST_F(ReportTest, TraceOnScreenFromFlagOneAndEchoOnlyAtFlagTwo) {
     Single flag;
     bool traced;
     bool echoed;
-  } rows[] = {{0, false, false}, {0.5f, false, false}, {1, true, false}, {1.5f, true, false}, {2, true, true}};
+  } rows[] = {
+      {0, false, false}, {0.5f, false, false}, {1, true, false}, {1.5f, true, false}, {2, true, true}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.flag);
     Fixture f;
@@ -161,7 +160,8 @@ TEST_F(ReportTest, EchoFollowsItsScreenStatements) {
     const std::string screen = f.host.out.substr(0, f.printer.screenWritten[i]);
     const std::size_t end = screen.rfind("\r\n");
     const std::size_t start = screen.rfind("\r\n", end - 1);
-    echoes.emplace_back(f.printer.sites[i], screen.substr(start == std::string::npos ? 0 : start + 2, end - start - 2));
+    echoes.emplace_back(f.printer.sites[i],
+                        screen.substr(start == std::string::npos ? 0 : start + 2, end - start - 2));
   }
   std::vector<std::pair<ErrorSite, std::string>> expected;
   for (int i = 0; i < 10; i += 2) {
@@ -181,14 +181,13 @@ TEST_F(ReportTest, EchoFollowsItsScreenStatements) {
 TEST_F(ReportTest, PrimeEchoedWithItsEmptyLinesAfterTheScreen) {
   Fixture f;
   f.solve(1, 2, 3, 2.0f);
-  const std::string trace = lines({" 1 X^2 + 4 X + 3 ", " FACTORS: ( 1 X + 1 )  ( 1 X + 3 )", " 1 X^2  -4 X + 3 ",
-                                   " FACTORS: ( 1 X  -1 )  ( 1 X  -3 )", " 1 X^2  -4 X + 3 ",
-                                   " FACTORS: (-1 X + 1 )  (-1 X + 3 )", " 1 X^2 + 4 X + 3 ",
-                                   " FACTORS: (-1 X  -1 )  (-1 X  -3 )", " 1 X^2 + 4 X + 3 ",
-                                   " FACTORS: ( 1 X + 3 )  ( 1 X + 1 )", " 1 X^2  -4 X + 3 ",
-                                   " FACTORS: ( 1 X  -3 )  ( 1 X  -1 )", " 1 X^2  -4 X + 3 ",
-                                   " FACTORS: (-1 X + 3 )  (-1 X + 1 )", " 1 X^2 + 4 X + 3 ",
-                                   " FACTORS: (-1 X  -3 )  (-1 X  -1 )"});
+  const std::string trace =
+      lines({" 1 X^2 + 4 X + 3 ", " FACTORS: ( 1 X + 1 )  ( 1 X + 3 )", " 1 X^2  -4 X + 3 ",
+             " FACTORS: ( 1 X  -1 )  ( 1 X  -3 )", " 1 X^2  -4 X + 3 ", " FACTORS: (-1 X + 1 )  (-1 X + 3 )",
+             " 1 X^2 + 4 X + 3 ", " FACTORS: (-1 X  -1 )  (-1 X  -3 )", " 1 X^2 + 4 X + 3 ",
+             " FACTORS: ( 1 X + 3 )  ( 1 X + 1 )", " 1 X^2  -4 X + 3 ", " FACTORS: ( 1 X  -3 )  ( 1 X  -1 )",
+             " 1 X^2  -4 X + 3 ", " FACTORS: (-1 X + 3 )  (-1 X + 1 )", " 1 X^2 + 4 X + 3 ",
+             " FACTORS: (-1 X  -3 )  (-1 X  -1 )"});
   const std::string prime = lines({"", " 1 X^2 +  2 X +  3  IS PRIME", ""});
   EXPECT_EQ(f.host.out, trace + prime);
   EXPECT_EQ(f.printer.paper.bytes, trace + prime);

@@ -55,8 +55,8 @@ struct ProblemRun {
 
 // With `printed`, the events also go through the report, and the answer or
 // the prime line follows, as in the dialogue.
-ProblemRun runWith(SearchState (*search)(const SearchProblem&, SearchEvents&), const Case& c, std::size_t kept,
-                   bool printed) {
+ProblemRun runWith(SearchState (*search)(const SearchProblem&, SearchEvents&), const Case& c,
+                   std::size_t kept, bool printed) {
   ProblemRun run{SearchLog(kept), {}, {}, {}, {}, {}};
   MemoryHost host;
   RecordingPrinter printer;
@@ -82,8 +82,8 @@ ProblemRun runWith(SearchState (*search)(const SearchProblem&, SearchEvents&), c
 
 std::string nameOf(const Case& c) {
   const SearchProblem& p = c.problem;
-  return ::testing::PrintToString(p.A) + ", " + ::testing::PrintToString(p.B) + ", " + ::testing::PrintToString(p.C) +
-         " bound " + ::testing::PrintToString(p.factorBound) + " progress " +
+  return ::testing::PrintToString(p.A) + ", " + ::testing::PrintToString(p.B) + ", " +
+         ::testing::PrintToString(p.C) + " bound " + ::testing::PrintToString(p.factorBound) + " progress " +
          ::testing::PrintToString(p.progressFlag) + " printout " + ::testing::PrintToString(c.printoutFlag);
 }
 
@@ -105,17 +105,19 @@ bool agree(const Case& c, std::size_t kept = SIZE_MAX, bool printed = true, Tall
   const ProblemRun literal = runWith(&literalFactorSearch, c, kept, printed);
   std::string difference;
   if (real.error.has_value() != literal.error.has_value() ||
-      (real.error && (real.error->number != literal.error->number || real.error->site != literal.error->site))) {
+      (real.error &&
+       (real.error->number != literal.error->number || real.error->site != literal.error->site))) {
     difference = "overflow differs";
-  } else if (real.log.progressLines != literal.log.progressLines || real.log.rejections != literal.log.rejections ||
-             real.log.digest != literal.log.digest || real.log.events != literal.log.events) {
+  } else if (real.log.progressLines != literal.log.progressLines ||
+             real.log.rejections != literal.log.rejections || real.log.digest != literal.log.digest ||
+             real.log.events != literal.log.events) {
     difference = "events differ: " + std::to_string(real.log.progressLines) + "/" +
                  std::to_string(real.log.rejections) + " lines/rejections against " +
                  std::to_string(literal.log.progressLines) + "/" + std::to_string(literal.log.rejections);
     for (std::size_t i = 0; i < std::min(real.log.events.size(), literal.log.events.size()); ++i) {
       if (!(real.log.events[i] == literal.log.events[i])) {
-        difference += "; first at event " + std::to_string(i) + ": " + describe(real.log.events[i]) + " against " +
-                      describe(literal.log.events[i]);
+        difference += "; first at event " + std::to_string(i) + ": " + describe(real.log.events[i]) +
+                      " against " + describe(literal.log.events[i]);
         break;
       }
     }
@@ -123,8 +125,9 @@ bool agree(const Case& c, std::size_t kept = SIZE_MAX, bool printed = true, Tall
     // Nothing after an overflow is compared: the run ends there.
   } else if (real.state.found != literal.state.found ||
              (real.state.found && !sameCandidate(real.state.candidate, literal.state.candidate))) {
-    difference = "outcome differs: " + std::string(real.state.found ? describe(real.state.candidate) : "exhausted") +
-                 " against " + (literal.state.found ? describe(literal.state.candidate) : "exhausted");
+    difference =
+        "outcome differs: " + std::string(real.state.found ? describe(real.state.candidate) : "exhausted") +
+        " against " + (literal.state.found ? describe(literal.state.candidate) : "exhausted");
   } else if (real.state.combinationsTried != literal.state.combinationsTried) {
     difference = "combinations tried " + std::to_string(real.state.combinationsTried) + " against " +
                  std::to_string(literal.state.combinationsTried);
@@ -182,7 +185,8 @@ class ProblemGenerator {
     return static_cast<Single>(integer(-60, 60)) / static_cast<Single>(den);
   }
   Single logUniform(double low, double high) {
-    return static_cast<Single>(std::exp(std::uniform_real_distribution<double>(std::log(low), std::log(high))(rng_)));
+    return static_cast<Single>(
+        std::exp(std::uniform_real_distribution<double>(std::log(low), std::log(high))(rng_)));
   }
 
   // A, B and C of one of several kinds; false to draw again.
@@ -219,15 +223,25 @@ class ProblemGenerator {
         p.C = static_cast<Single>(integer(-20, 20));
         const Single zero = chance(0.3) ? -0.0f : 0.0f;
         switch (integer(0, 3)) {
-          case 0: p.A = zero; break;
-          case 1: p.B = zero; break;
-          case 2: p.C = zero; break;
-          default: p.B = zero; p.C = zero; break;
+          case 0:
+            p.A = zero;
+            break;
+          case 1:
+            p.B = zero;
+            break;
+          case 2:
+            p.C = zero;
+            break;
+          default:
+            p.B = zero;
+            p.C = zero;
+            break;
         }
         return true;
       }
       case 4: {  // a large A, up to beyond the 32-bit range, with a small bound
-        static constexpr Single kMany[] = {720720, 5040, 65536, 1048576, 2147483520, -2147483648.0f, 1e6f, 999983};
+        static constexpr Single kMany[] = {720720,     5040,           65536, 1048576,
+                                           2147483520, -2147483648.0f, 1e6f,  999983};
         p.A = chance(0.4) ? kMany[integer(0, 7)] : (chance(0.5) ? 1.0f : -1.0f) * logUniform(1e3, 6e9);
         if (chance(0.5)) p.A = std::nearbyint(p.A);
         p.C = logUniform(0.5, 300.0) / p.A * (chance(0.5) ? 1.0f : -1.0f);
@@ -299,14 +313,41 @@ TEST_F(SearchDifferentialTest, GeneratedProblems) {
 }
 
 TEST_F(SearchDifferentialTest, WorkedExamples) {
-  const std::array<Single, 3> problems[] = {
-      // answers and primes
-      {1, 5, 6}, {2, 7, 3}, {1, -5, 6}, {3, -10, 3}, {-1, -5, -6}, {-6, 5, -1}, {4, 4, 1}, {1, -2, 1}, {6, 13, 6},
-      {2.5f, 3.5f, 1}, {10, 5.6f, 0.3f}, {1, 1, 1}, {1, 2, 3}, {1, 5, -6}, {6, 1, -1}, {1, 0, -1}, {0, 5, 6},
-      {1, 5, 0}, {10, 10.3f, 0.3f}, {6.4f, 1, 1}, {1, 10000001, 10000000}, {1, -5, 7}, {3E+09f, 1, 1},
-      // search bounds
-      {1, 1, 6}, {2, 1, -3}, {1, 10, 25}, {1, 1, 26}, {1, 1, 1000}, {0.5f, 1, 1}, {0, 1, 7}, {3, 1, -26},
-      {0.5f, 1, 3}, {1, 0, 2.5f}};
+  const std::array<Single, 3> problems[] = {// answers and primes
+                                            {1, 5, 6},
+                                            {2, 7, 3},
+                                            {1, -5, 6},
+                                            {3, -10, 3},
+                                            {-1, -5, -6},
+                                            {-6, 5, -1},
+                                            {4, 4, 1},
+                                            {1, -2, 1},
+                                            {6, 13, 6},
+                                            {2.5f, 3.5f, 1},
+                                            {10, 5.6f, 0.3f},
+                                            {1, 1, 1},
+                                            {1, 2, 3},
+                                            {1, 5, -6},
+                                            {6, 1, -1},
+                                            {1, 0, -1},
+                                            {0, 5, 6},
+                                            {1, 5, 0},
+                                            {10, 10.3f, 0.3f},
+                                            {6.4f, 1, 1},
+                                            {1, 10000001, 10000000},
+                                            {1, -5, 7},
+                                            {3E+09f, 1, 1},
+                                            // search bounds
+                                            {1, 1, 6},
+                                            {2, 1, -3},
+                                            {1, 10, 25},
+                                            {1, 1, 26},
+                                            {1, 1, 1000},
+                                            {0.5f, 1, 1},
+                                            {0, 1, 7},
+                                            {3, 1, -26},
+                                            {0.5f, 1, 3},
+                                            {1, 0, 2.5f}};
   for (const auto& [A, B, C] : problems) {
     for (const Single progress : {0.0f, 1.0f}) {
       for (const Single printout : {0.0f, 1.0f, 2.0f}) agree(caseOf(A, B, C, progress, printout));

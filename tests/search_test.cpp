@@ -38,8 +38,20 @@ TEST_F(SearchTest, CandidateLoopsRunToTheMagnitudeOfTheBoundAndEndAt16777216) {
   const struct {
     Single bound;
     std::uint32_t passes;
-  } cases[] = {{6, 6}, {-6, 6}, {2.5f, 2}, {-2.5f, 2}, {1, 1}, {0.999f, 0}, {0.5f, 0}, {0, 0}, {-0.0f, 0},
-               {8388607.5f, 8388607}, {16777215, 16777215}, {16777216, 16777216}, {25e6f, 16777216}, {-1e20f, 16777216}};
+  } cases[] = {{6, 6},
+               {-6, 6},
+               {2.5f, 2},
+               {-2.5f, 2},
+               {1, 1},
+               {0.999f, 0},
+               {0.5f, 0},
+               {0, 0},
+               {-0.0f, 0},
+               {8388607.5f, 8388607},
+               {16777215, 16777215},
+               {16777216, 16777216},
+               {25e6f, 16777216},
+               {-1e20f, 16777216}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bound);
     EXPECT_EQ(candidatePasses(c.bound), c.passes);

@@ -15,7 +15,8 @@ void advanceSchedule(ProgressState& state) {
   state.reportStep =
       storeSingle(Extended(state.reportStep) + Extended(state.stepIncrement), ErrorSite::progressNextStep);
   if (compare(Extended(state.reportStep) / Extended(state.stepIncrement), Extended(10.0f)) >= 0) {
-    state.stepIncrement = storeSingle(Extended(state.stepIncrement) * Extended(10.0f), ErrorSite::progressIncrement);
+    state.stepIncrement =
+        storeSingle(Extended(state.stepIncrement) * Extended(10.0f), ErrorSite::progressIncrement);
   }
   if (compare(state.reportStep, 1000.0f) > 0) state.reportStep = 1000.0f;
 }

@@ -87,7 +87,9 @@ void printAnswer(Console& console, Single printoutFlag, const Candidate& candida
   const struct {
     std::string_view text;
     ErrorSite site;
-  } box[] = {{kBoxEdge, ErrorSite::echoBoxTop}, {kBoxTitle, ErrorSite::echoBoxTitle}, {kBoxEdge, ErrorSite::echoBoxBottom}};
+  } box[] = {{kBoxEdge, ErrorSite::echoBoxTop},
+             {kBoxTitle, ErrorSite::echoBoxTitle},
+             {kBoxEdge, ErrorSite::echoBoxBottom}};
   for (const auto& line : box) {
     show(console, textLine(line.text));
     if (echoes) echo(console, textLine(line.text), line.site);

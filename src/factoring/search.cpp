@@ -91,7 +91,8 @@ class Search {
         continue;
       }
       for (std::uint32_t j = 0; j < factorsC.size(); ++j) {
-        const bool accepted = sidesC.empty() ? tryPair(a, sideC(problem_, factorsC[j])) : tryPair(a, sidesC[j]);
+        const bool accepted =
+            sidesC.empty() ? tryPair(a, sideC(problem_, factorsC[j])) : tryPair(a, sidesC[j]);
         if (accepted) return finish();
         tried_ += kSignPatterns;
       }

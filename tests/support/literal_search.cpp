@@ -34,22 +34,29 @@ SearchState literalFactorSearch(const SearchProblem& p, SearchEvents& events) {
           const Single cofactorC = storeSingle(Extended(p.C) / Extended(f2), ErrorSite::searchCofactorC);
           for (Single sP1 = 1.0f; !(compare(sP1, 2.0f) > 0); sP1 = next(sP1, ErrorSite::searchSignIndex)) {
             for (Single sQ1 = 1.0f; !(compare(sQ1, 2.0f) > 0); sQ1 = next(sQ1, ErrorSite::searchSignIndex)) {
-              for (Single sP2 = 1.0f; !(compare(sP2, 2.0f) > 0); sP2 = next(sP2, ErrorSite::searchSignIndex)) {
-                for (Single sQ2 = 1.0f; !(compare(sQ2, 2.0f) > 0); sQ2 = next(sQ2, ErrorSite::searchSignIndex)) {
+              for (Single sP2 = 1.0f; !(compare(sP2, 2.0f) > 0);
+                   sP2 = next(sP2, ErrorSite::searchSignIndex)) {
+                for (Single sQ2 = 1.0f; !(compare(sQ2, 2.0f) > 0);
+                     sQ2 = next(sQ2, ErrorSite::searchSignIndex)) {
                   ++state.combinationsTried;
                   if (compare(p.progressFlag, 0.0f) != 0) progressStep(state.progress, events);
-                  auto sign = [&](Single index) { return signTable[roundToInt16(index, ErrorSite::searchSignIndex)]; };
+                  auto sign = [&](Single index) {
+                    return signTable[roundToInt16(index, ErrorSite::searchSignIndex)];
+                  };
                   k.P1 = storeSingle(Extended(sign(sP1)) * Extended(f1), ErrorSite::searchSignedFactor);
-                  k.Q1 = storeSingle(Extended(sign(sQ1)) * Extended(cofactorA), ErrorSite::searchSignedFactor);
+                  k.Q1 =
+                      storeSingle(Extended(sign(sQ1)) * Extended(cofactorA), ErrorSite::searchSignedFactor);
                   k.P2 = storeSingle(Extended(sign(sP2)) * Extended(f2), ErrorSite::searchSignedFactor);
-                  k.Q2 = storeSingle(Extended(sign(sQ2)) * Extended(cofactorC), ErrorSite::searchSignedFactor);
+                  k.Q2 =
+                      storeSingle(Extended(sign(sQ2)) * Extended(cofactorC), ErrorSite::searchSignedFactor);
                   k.productA = storeSingle(Extended(k.P1) * Extended(k.Q1), ErrorSite::searchProductA);
                   if (compare(p.A, k.productA) != 0) continue;
                   k.productC = storeSingle(Extended(k.P2) * Extended(k.Q2), ErrorSite::searchProductC);
                   if (compare(p.C, k.productC) != 0) continue;
                   // middleTermTest
-                  k.middleTerm = storeSingle(Extended(k.Q1) * Extended(k.P2) + Extended(k.P1) * Extended(k.Q2),
-                                             ErrorSite::searchMiddleTerm);
+                  k.middleTerm =
+                      storeSingle(Extended(k.Q1) * Extended(k.P2) + Extended(k.P1) * Extended(k.Q2),
+                                  ErrorSite::searchMiddleTerm);
                   if (compare(p.B, k.middleTerm) == 0) {
                     foundFlag = 1.0f;
                   } else {

@@ -5,22 +5,26 @@
 
 namespace veskar::testing {
 
-bool sameBits(Single a, Single b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool sameBits(Single a, Single b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 bool sameCandidate(const Candidate& a, const Candidate& b) {
   return sameBits(a.P1, b.P1) && sameBits(a.Q1, b.Q1) && sameBits(a.P2, b.P2) && sameBits(a.Q2, b.Q2) &&
-         sameBits(a.productA, b.productA) && sameBits(a.productC, b.productC) && sameBits(a.middleTerm, b.middleTerm);
+         sameBits(a.productA, b.productA) && sameBits(a.productC, b.productC) &&
+         sameBits(a.middleTerm, b.middleTerm);
 }
 
 bool operator==(const SearchEvent& a, const SearchEvent& b) {
   if (a.kind != b.kind) return false;
-  return a.kind == SearchEvent::Kind::progressLine ? sameBits(a.count, b.count) : sameCandidate(a.candidate, b.candidate);
+  return a.kind == SearchEvent::Kind::progressLine ? sameBits(a.count, b.count)
+                                                   : sameCandidate(a.candidate, b.candidate);
 }
 
 std::string describe(const Candidate& k) {
   char text[200];
-  std::snprintf(text, sizeof text, "(%.9g X + %.9g)(%.9g X + %.9g) products %.9g %.9g %.9g", k.P1, k.P2, k.Q1, k.Q2,
-                k.productA, k.middleTerm, k.productC);
+  std::snprintf(text, sizeof text, "(%.9g X + %.9g)(%.9g X + %.9g) products %.9g %.9g %.9g", k.P1, k.P2, k.Q1,
+                k.Q2, k.productA, k.middleTerm, k.productC);
   return text;
 }
 

@@ -41,8 +41,8 @@ class SearchLog final : public SearchEvents {
   std::size_t kept_;
 };
 
-// Forwards every event to two logs' worth of sinks: used to run a search
-// through the report and keep its events at once.
+// Hands every event to two sinks in turn: a search printed through the
+// report and logged at once.
 class TeeEvents final : public SearchEvents {
  public:
   TeeEvents(SearchEvents& first, SearchEvents& second) : first_(first), second_(second) {}
