@@ -156,7 +156,7 @@ class ProblemGenerator {
     for (;;) {
       Case c;
       SearchProblem& p = c.problem;
-      if (!coefficients(p)) continue;
+      coefficients(p);
       const auto bound = test::raisedError([&] { p.factorBound = boundProduct(p.A, p.C); });
       if (bound) continue;
       const bool raisedBefore = chance(0.5);
@@ -189,21 +189,21 @@ class ProblemGenerator {
         std::exp(std::uniform_real_distribution<double>(std::log(low), std::log(high))(rng_)));
   }
 
-  // A, B and C of one of several kinds; false to draw again.
-  bool coefficients(SearchProblem& p) {
+  // A, B and C of one of several kinds.
+  void coefficients(SearchProblem& p) {
     switch (integer(0, 8)) {
       case 0: {  // whole numbers that factor, B sometimes one off
         const Single p1 = nonZero(-9, 9), q1 = nonZero(-9, 9), p2 = nonZero(-12, 12), q2 = nonZero(-12, 12);
         p.A = p1 * q1;
         p.C = p2 * q2;
         p.B = p1 * q2 + p2 * q1 + (chance(0.25) ? static_cast<Single>(integer(-1, 1)) : 0.0f);
-        return true;
+        return;
       }
       case 1:  // whole numbers at random
         p.A = static_cast<Single>(integer(-40, 40));
         p.B = static_cast<Single>(integer(-80, 80));
         p.C = static_cast<Single>(integer(-40, 40));
-        return true;
+        return;
       case 2: {  // fractions, half of them built from fractional partners
         if (chance(0.5)) {
           p.A = fraction();
@@ -215,7 +215,7 @@ class ProblemGenerator {
           p.C = p2 * q2;
           p.B = q1 * p2 + p1 * q2;
         }
-        return true;
+        return;
       }
       case 3: {  // zeros, negative zero included
         p.A = static_cast<Single>(integer(-20, 20));
@@ -237,7 +237,7 @@ class ProblemGenerator {
             p.C = zero;
             break;
         }
-        return true;
+        return;
       }
       case 4: {  // a large A, up to beyond the 32-bit range, with a small bound
         static constexpr Single kMany[] = {720720,     5040,           65536, 1048576,
@@ -246,34 +246,34 @@ class ProblemGenerator {
         if (chance(0.5)) p.A = std::nearbyint(p.A);
         p.C = logUniform(0.5, 300.0) / p.A * (chance(0.5) ? 1.0f : -1.0f);
         p.B = chance(0.5) ? fraction() : p.C + p.A;
-        return true;
+        return;
       }
       case 5: {  // a large C and an A that rounds to 0: every F1 passes
         p.C = (chance(0.5) ? 1.0f : -1.0f) * logUniform(2, 6e9);
         if (chance(0.7)) p.C = std::nearbyint(p.C);
         p.A = logUniform(1.0, 100.0) / p.C;
         p.B = chance(0.5) ? fraction() : p.A + p.C;
-        return true;
+        return;
       }
       case 6: {  // halves, which round to even
         auto half = [&] { return static_cast<Single>(integer(-6, 6)) + (chance(0.6) ? 0.5f : 0.0f); };
         p.A = half();
         p.B = half() + half();
         p.C = half();
-        return true;
+        return;
       }
       case 7: {  // many divisors
         static constexpr Single kComposite[] = {12, 24, 36, 48, 60, 72, 96, 120};
         p.A = kComposite[integer(0, 7)] * (chance(0.5) ? 1.0f : -1.0f);
         p.C = kComposite[integer(0, 4)] * (chance(0.5) ? 1.0f : -1.0f);
         p.B = static_cast<Single>(integer(-150, 150));
-        return true;
+        return;
       }
       default: {  // decimal fractions as typed, such as 10, 5.6, 0.3
         p.A = static_cast<Single>(integer(-99, 99)) / 10.0f;
         p.C = static_cast<Single>(integer(-99, 99)) / 10.0f;
         p.B = static_cast<Single>(integer(-300, 300)) / 10.0f;
-        return true;
+        return;
       }
     }
   }
