@@ -3,14 +3,13 @@
 #include "console/printer_device.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
@@ -85,7 +84,7 @@ class Pty {
  private:
   bool readSome(std::string& bytes, int waitMs) {
     char buffer[4096];
-    struct pollfd watch {master_, POLLIN, 0};
+    pollfd watch{master_, POLLIN, 0};
     if (::poll(&watch, 1, waitMs) <= 0) return false;
     const ssize_t n = ::read(master_, buffer, sizeof buffer);
     if (n <= 0) return false;
@@ -205,7 +204,8 @@ TEST(PrinterDevice, CommandStartsAtFirstByteAndHasTheWholeJobAtClose) {
 // The command's end shows as EPIPE, never as SIGPIPE, whatever the process
 // does with that signal: here it is left at its default, which would kill.
 TEST(PrinterDevice, CommandThatEndsIsDeviceIOError) {
-  struct sigaction byDefault {}, previous {};
+  struct sigaction byDefault = {};
+  struct sigaction previous = {};
   byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);
   ::sigaction(SIGPIPE, &byDefault, &previous);
@@ -243,10 +243,10 @@ TEST(PrinterDevice, HungUpTerminalIsDeviceFault) {
 // The table the README documents: a failed write's errno, its run-time error.
 TEST(PrinterDevice, WriteErrorsMapOntoTheirRunTimeErrors) {
   const std::pair<int, ErrorNumber> rows[] = {
-      {ENOSPC, ErrorNumber::outOfPaper},        {EAGAIN, ErrorNumber::deviceTimeout},
-      {ETIMEDOUT, ErrorNumber::deviceTimeout},  {EIO, ErrorNumber::deviceFault},
-      {ENXIO, ErrorNumber::deviceUnavailable},  {ENODEV, ErrorNumber::deviceUnavailable},
-      {EPIPE, ErrorNumber::deviceIOError},      {EBADF, ErrorNumber::deviceIOError},
+      {ENOSPC, ErrorNumber::outOfPaper},       {EAGAIN, ErrorNumber::deviceTimeout},
+      {ETIMEDOUT, ErrorNumber::deviceTimeout}, {EIO, ErrorNumber::deviceFault},
+      {ENXIO, ErrorNumber::deviceUnavailable}, {ENODEV, ErrorNumber::deviceUnavailable},
+      {EPIPE, ErrorNumber::deviceIOError},     {EBADF, ErrorNumber::deviceIOError},
   };
   for (const auto& [error, number] : rows) {
     EXPECT_EQ(printerError(conditionForWriteError(error)), number) << "errno " << error;

@@ -12,9 +12,9 @@
 namespace veskar {
 namespace {
 
+using test::raisedError;
 using testing::MemoryHost;
 using testing::MemoryPrinter;
-using test::raisedError;
 
 TEST(PrinterChannel, OpensAtItsFirstByteAndClosesOnce) {
   MemoryPrinter device;

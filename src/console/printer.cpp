@@ -11,10 +11,14 @@ constexpr unsigned char kCarriageReturn = 13;
 
 ErrorNumber printerError(PrinterCondition condition) {
   switch (condition) {
-    case PrinterCondition::notReady: return ErrorNumber::deviceTimeout;
-    case PrinterCondition::outOfPaper: return ErrorNumber::outOfPaper;
-    case PrinterCondition::writeFault: return ErrorNumber::deviceFault;
-    case PrinterCondition::otherFailure: return ErrorNumber::deviceIOError;
+    case PrinterCondition::notReady:
+      return ErrorNumber::deviceTimeout;
+    case PrinterCondition::outOfPaper:
+      return ErrorNumber::outOfPaper;
+    case PrinterCondition::writeFault:
+      return ErrorNumber::deviceFault;
+    case PrinterCondition::otherFailure:
+      return ErrorNumber::deviceIOError;
     case PrinterCondition::done:  // not a failure; never asked
     case PrinterCondition::noSuchUnit:
     case PrinterCondition::refused:

@@ -53,9 +53,9 @@ bool isPrinterDriver(dev_t device) {
 }
 
 void sleepFor(milliseconds duration) {
-  struct timespec pause {
-    static_cast<time_t>(duration.count() / 1000), static_cast<long>(duration.count() % 1000) * 1'000'000
-  };
+  timespec pause{};
+  pause.tv_sec = static_cast<time_t>(duration.count() / 1000);
+  pause.tv_nsec = static_cast<long>(duration.count() % 1000) * 1'000'000;
   while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
 }
@@ -75,7 +75,7 @@ ssize_t writeWithoutSigpipe(int fd, unsigned char byte) {
   const ssize_t n = ::write(fd, &byte, 1);
   const int error = errno;
   if (n < 0 && error == EPIPE && !alreadyPending) {
-    const struct timespec noWait {0, 0};
+    const timespec noWait{0, 0};
     while (::sigtimedwait(&pipeOnly, nullptr, &noWait) < 0 && errno == EINTR) {
     }
   }
@@ -213,7 +213,7 @@ PrinterCondition LinuxPrinterDevice::write(unsigned char byte) {
       remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
       if (remaining.count() <= 0) return PrinterCondition::notReady;
     }
-    struct pollfd watch {fd_, POLLOUT, 0};
+    pollfd watch{fd_, POLLOUT, 0};
     const int waitMs = static_cast<int>(std::min<long long>(remaining.count(), INT_MAX));
     const int ready = ::poll(&watch, 1, waitMs);
     if (ready < 0 && errno != EINTR) return conditionForWriteError(errno);

@@ -20,7 +20,7 @@ namespace veskar {
 // The outcome of writing one byte.
 enum class PrinterCondition {
   done,
-  notReady,      // the device did not take the byte in time
+  notReady,  // the device did not take the byte in time
   outOfPaper,
   writeFault,
   noSuchUnit,
