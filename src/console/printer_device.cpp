@@ -157,6 +157,9 @@ bool LinuxPrinterDevice::startCommand(const std::string& command) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, readEnd, STDIN_FILENO);
+  // What the command prints (a spooler's request id) must not enter the
+  // dialogue on standard output, which scripts compare byte for byte.
+  posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
   // The command gets the signals as a shell would give them, not as this
   // program has set them for its own run (SIGPIPE ignored, SIGINT caught).
   posix_spawnattr_t attributes;
