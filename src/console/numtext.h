@@ -13,7 +13,11 @@
 // Examples: 0 -> " 0", -0.25 -> "-.25", 1/3 -> " .3333333",
 // 1/30 -> " 3.333334E-02", 12.999999 -> " 13", 10000000 -> " 1E+07",
 // 12345665 -> " 1.234567E+07", smallest subnormal -> " 1.401298E-45".
-// Limits: 2 to 13 characters; the value must be finite.
+// Limits: 2 to 13 characters. The value must be finite: an overflow ends the
+// run before an infinity can be stored, and nothing produces a NaN. (For
+// either the text is meaningless, but the call still returns.)
+//
+// Exact for every finite Single; no heap use beyond the short result.
 #pragma once
 
 #include <string>
