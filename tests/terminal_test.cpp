@@ -435,6 +435,33 @@ TEST_P(OnTerminal, StopRestoresAndContinueSetsRawModeAndRedrawsTheLine) {
   breakAndEnd();
 }
 
+TEST_P(OnTerminal, RunTimeErrorAtTheConsoleRestoresTheTerminal) {
+  PtyOptions o;
+  o.binary = VESKAR_BINARY;
+  o.redirectOutput = redirected();
+  o.env = {"VESKAR_PRINTER=/nonexistent/veskar-printer"};
+  run_ = std::make_unique<PtyRun>(o);
+  waitReading(kFlagPrompt);
+  // Printout flag 2 and a problem with a rejected candidate: its trace line
+  // goes to the missing printer.
+  run_->type("2\r");
+  waitReading(kCoefficientPrompt);
+  run_->type("1,-5,6\r");
+  const std::string report = "Device unavailable in module VESKAR   at address 0ACC:0852";
+  if (!redirected()) {
+    waitClosingPrompt();
+    EXPECT_TRUE(run_->screenShows(report)) << screen().dump();
+    run_->type("x");
+  }
+  const int status = run_->waitExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ErrorNumber::deviceUnavailable));
+  if (redirected()) {
+    EXPECT_TRUE(run_->output().ends_with("\r\n" + report + "\r\n")) << run_->output();
+  }
+  expectTerminalRestored();
+}
+
 // Standard input from a file, the screen a terminal: the bytes are shown as
 // if typed, and the end of the file is a run-time error, reported without the
 // closing prompt; the terminal (its cursor) is left as it was.

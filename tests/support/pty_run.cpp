@@ -45,6 +45,7 @@ constexpr int kJobSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTI
   ::unsetenv("LC_CTYPE");
   ::setenv("LANG", o.lang.c_str(), 1);
   ::setenv("TERM", o.term.c_str(), 1);
+  for (const std::string& entry : o.env) ::putenv(const_cast<char*>(entry.c_str()));
   // Under AddressSanitizer the ending signals keep their default action, as
   // in the plain build, instead of ending in the sanitizer's report.
   ::setenv("ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_sigfpe=0", 0);

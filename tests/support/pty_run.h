@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/vterm_screen.h"
 
@@ -18,8 +19,9 @@ struct PtyOptions {
   std::string binary;
   int rows = 25;
   int cols = 80;
-  bool redirectOutput = false;  // standard output to a file, not the terminal
-  std::string input;            // when set: standard input from a file holding it
+  bool redirectOutput = false;   // standard output to a file, not the terminal
+  std::string input;             // when set: standard input from a file holding it
+  std::vector<std::string> env;  // NAME=VALUE added to the environment
   std::string term = "xterm-256color";
   std::string lang = "C.UTF-8";
 };
