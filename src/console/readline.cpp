@@ -41,7 +41,8 @@ class Reading {
     note(applyAction(line_, action, ch));
   }
 
-  void typeEach(EditAction action, char ch) {
+  // Applies one key on its own, with no batch.
+  void keyAlone(EditAction action, char ch) {
     key(action, ch);
     typeBatch();
   }
@@ -155,7 +156,7 @@ std::string readBytes(Reading& reading, Host& host) {
       reading.continued();
     } else if (byte >= 0) {
       const auto code = static_cast<unsigned char>(byte);
-      reading.typeEach(actionForByte(code), static_cast<char>(code));
+      reading.keyAlone(actionForByte(code), static_cast<char>(code));
     }
     if (auto text = reading.redrawAndFinish()) return *text;
   }
