@@ -173,7 +173,7 @@ void PosixHost::discardPendingInput() {
 
 void PosixHost::pauseBriefly() {
   struct timespec pause {
-    0, 250 * 1000 * 1000
+    0, 250'000'000L
   };
   while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }

@@ -105,9 +105,9 @@ class Search {
   // one of them also reproduces B.
   bool tryPair(const Side& a, const Side& c) {
     if (c.reproduces == 0) return false;
-    for (unsigned ia = 0; ia < 4; ++ia) {
+    for (std::uint64_t ia = 0; ia < 4; ++ia) {
       if (!(a.reproduces >> ia & 1)) continue;
-      for (unsigned ic = 0; ic < 4; ++ic) {
+      for (std::uint64_t ic = 0; ic < 4; ++ic) {
         if (!(c.reproduces >> ic & 1)) continue;
         Candidate& k = state_.candidate;
         k.P1 = a.factor[ia];
