@@ -7,8 +7,8 @@ GENERATOR := -G Ninja
 PREFIX ?= /usr/local
 
 # Debian packages the build and the tests need.
-PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev tmux \
-  clang libclang-rt-14-dev dpkg-dev man-db groff-base
+PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev tmux pkg-config libvterm-dev \
+  clang libclang-rt-14-dev dpkg-dev man-db groff-base time
 
 .PHONY: all run check deps configure build test exhaustive sanitize fuzz bench install package clean
 

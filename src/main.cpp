@@ -5,6 +5,8 @@
 #include "console/arith.h"
 #include "console/console.h"
 #include "console/host_posix.h"
+#include "console/printer.h"
+#include "console/printer_device.h"
 #include "console/runtime.h"
 #include "factoring/dialogue.h"
 
@@ -47,8 +49,12 @@ int main(int argc, char** argv) {
   veskar::setArithmeticEnvironment();
   veskar::PosixHost host;
   host.beginRun();
-  veskar::Console console(host);
+  // The printer is only configured here; it opens at its first byte.
+  veskar::LinuxPrinterDevice printerDevice(veskar::printerSettingsFromEnvironment());
+  veskar::PrinterChannel printer(printerDevice);
+  veskar::Console console(host, &printer);
   veskar::EndActions endActions;
+  endActions.atProgramEnd([&] { printer.closePrinter(); });
   const int status = veskar::runProgram(host, endActions, [&] { veskar::runDialogue(console); });
   host.endRun();
   return status;

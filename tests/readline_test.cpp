@@ -6,19 +6,36 @@
 
 #include "console/console.h"
 #include "support/memory_host.h"
+#include "support/vterm_screen.h"
 
 namespace veskar {
 namespace {
 
 using testing::MemoryHost;
+using testing::VtermScreen;
 
 std::string readFrom(MemoryHost& host) {
   Console console(host);
   return readLine(console, ErrorSite::coefficientEntry);
 }
 
+// A terminal at both ends, after the coefficient prompt.
+struct AtPrompt {
+  explicit AtPrompt(std::string_view keys, bool outputIsConsole = true)
+      : host(keys, true, outputIsConsole), console(host) {
+    console.screen.writeText("ENTER A,B,C ? ");
+  }
+  std::string read() { return readLine(console, ErrorSite::coefficientEntry); }
+  // What the terminal shows: standard output, or the echo when it is redirected.
+  VtermScreen screen() { return VtermScreen(5, 80, host.outputIsConsole() ? host.out : host.echo); }
+  MemoryHost host;
+  Console console;
+};
+
 TEST(RedirectedKeys, BytesActAsKeysAndCrAccepts) {
-  MemoryHost host("12\b3\x0b\x12" "9\r\nrest");
+  MemoryHost host(
+      "12\b3\x0b\x12"
+      "9\r\nrest");
   EXPECT_EQ(readFrom(host), "913");
   // The accepted text is written once, whole, after the prompt.
   EXPECT_EQ(host.out, "913");
@@ -37,6 +54,12 @@ TEST(RedirectedKeys, EachCharacterPast255IsRefusedAlone) {
   EXPECT_EQ(host.out, std::string(253, 'a') + "bc");
 }
 
+TEST(RedirectedKeys, EscapeSequenceBytesAreSingleKeys) {
+  // ESC clears, '[' and 'D' are characters: no key decoding on a file.
+  MemoryHost host("ab\x1b[D\x7f\r");
+  EXPECT_EQ(readFrom(host), "[D\x7f");
+}
+
 TEST(RedirectedKeys, EndOfInputIsInputPastEndAtTheEntrysSite) {
   MemoryHost host("12");
   try {
@@ -50,24 +73,154 @@ TEST(RedirectedKeys, EndOfInputIsInputPastEndAtTheEntrysSite) {
 }
 
 TEST(RedirectedKeys, CtrlCAndSignalledBreakEndTheRead) {
-  MemoryHost ctrlC("12\x03" "3\r");
+  MemoryHost ctrlC(
+      "12\x03"
+      "3\r");
   EXPECT_THROW(readFrom(ctrlC), BreakAtPrompt);
   MemoryHost signalled("12");
   signalled.queueBreak();
   EXPECT_THROW(readFrom(signalled), BreakAtPrompt);
 }
 
-TEST(ConsoleOutput, TextIsEchoedAsTypedAndNotWrittenAgain) {
+TEST(ConsoleOutput, RedirectedInputIsShownAsTypedAndNotWrittenAgain) {
   MemoryHost host("ab\bc\x07\r", false, true);
-  EXPECT_EQ(readFrom(host), "ac");
-  EXPECT_EQ(host.out, "ab\b \bc\a");
+  Console console(host);
+  console.screen.writeText("? ");
+  EXPECT_EQ(readLine(console, ErrorSite::flagEntry), "ac");
+  VtermScreen screen(3, 80);
+  screen.feed(host.out);
+  EXPECT_EQ(screen.row(0), "? ac");
+  EXPECT_EQ(screen.cursorCol(), 4);
+  EXPECT_EQ(screen.bells, 1);
+  EXPECT_FALSE(screen.cursorVisible);
+}
+
+TEST(TerminalKeys, SequencesActAsTheirKeys) {
+  // Home, Ctrl-Right, Insert, "99", Backspace (DEL), Enter.
+  AtPrompt p(
+      "1,2,3\x1b[H\x1b[1;5C\x1b[2~"
+      "99\x7f\r");
+  EXPECT_EQ(p.read(), "1,92,3");
+  VtermScreen s = p.screen();
+  EXPECT_EQ(s.row(0), "ENTER A,B,C ? 1,92,3");
+  // Enter leaves the cursor where it stood: after "1,9".
+  EXPECT_EQ(s.cursorCol(), 17);
+  EXPECT_FALSE(s.cursorVisible);
+  // The text is not written a second time to standard output.
+  EXPECT_EQ(p.host.out.find("1,92,3"), p.host.out.rfind("1,92,3"));
+}
+
+TEST(TerminalKeys, LoneEscNeedsAPauseAfterIt) {
+  AtPrompt esc("abc\x1b");
+  esc.host.queuePause();
+  esc.host.queue("d\r");
+  EXPECT_EQ(esc.read(), "d");
+
+  // Without the pause ESC d is Alt-d: a bell, the text stays.
+  AtPrompt alt(
+      "abc\x1b"
+      "d\r");
+  EXPECT_EQ(alt.read(), "abc");
+  EXPECT_EQ(alt.screen().bells, 1);
+}
+
+TEST(TerminalKeys, Utf8CharacterIsOneConsoleCharacter) {
+  AtPrompt utf8("\xc3\xa9\r");
+  EXPECT_EQ(utf8.read(), "\x82");
+  EXPECT_EQ(utf8.screen().row(0), "ENTER A,B,C ? \xc3\xa9");
+
+  AtPrompt plain("\xc3\xa9\r");
+  plain.host.style.utf8 = false;
+  EXPECT_EQ(plain.read(), "\xc3\xa9");
+}
+
+TEST(TypedAhead, WaitingKeysGoInWithOneRedraw) {
+  AtPrompt p("12345\r");
+  const int before = p.host.flushes;
+  EXPECT_EQ(p.read(), "12345");
+  // The cursor shown, then one redraw for all the keys.
+  EXPECT_EQ(p.host.flushes - before, 2);
+}
+
+TEST(TypedAhead, AtMostSixteenKeysGoTogether) {
+  AtPrompt p(std::string(20, 'x') + "\r");
+  const int before = p.host.flushes;
+  p.read();
+  EXPECT_EQ(p.host.flushes - before, 3);
+}
+
+TEST(TypedAhead, BatchPast255IsRefusedWholeWithOneBell) {
+  AtPrompt p(std::string(250, 'x'));
+  p.host.queuePause();
+  p.host.queue("0123456789");
+  p.host.queuePause();
+  p.host.queue("\r");
+  EXPECT_EQ(p.read(), std::string(250, 'x'));
+  EXPECT_EQ(p.screen().bells, 1);
+}
+
+TEST(TypedAhead, BreakComesAfterTheKeysTypedBeforeIt) {
+  AtPrompt p(
+      "12\x03"
+      "34");
+  EXPECT_THROW(p.read(), BreakAtPrompt);
+  VtermScreen s = p.screen();
+  EXPECT_EQ(s.row(0), "ENTER A,B,C ? 12");
+  EXPECT_EQ(s.cursorCol(), 16);
+  EXPECT_EQ(p.host.unread(), 2u);  // left for the program end to discard
+}
+
+TEST(TerminalKeys, BreakMovesTheCursorToTheEndFirst) {
+  AtPrompt p("1234\x1b[D\x1b[D");
+  p.host.queueBreak();
+  EXPECT_THROW(p.read(), BreakAtPrompt);
+  EXPECT_EQ(p.screen().cursorCol(), 18);
+}
+
+TEST(TerminalKeys, EndOfInputIsInputPastEnd) {
+  AtPrompt p("12");
+  EXPECT_THROW(p.read(), RunTimeError);
+}
+
+TEST(TerminalEvents, ResizeWrapsAtTheNewWidth) {
+  AtPrompt p(std::string(20, 'a'));
+  p.host.queueResize(100);
+  p.host.queue(std::string(70, 'b') + "\r");
+  EXPECT_EQ(p.read().size(), 90u);
+  VtermScreen s(5, 100);
+  s.feed(p.host.out);
+  EXPECT_EQ(s.row(0), "ENTER A,B,C ? " + std::string(20, 'a') + std::string(66, 'b'));
+  EXPECT_EQ(s.row(1), "bbbb");
+}
+
+TEST(TerminalEvents, ContinueDrawsPromptAndLineAgain) {
+  AtPrompt p("1,2");
+  p.host.queueContinue();
+  p.host.queue("\r");
+  EXPECT_EQ(p.read(), "1,2");
+  EXPECT_NE(p.host.out.find("\rENTER A,B,C ? 1,2"), std::string::npos) << p.host.out;
 }
 
 TEST(ConsoleInputRedirectedOutput, EchoOnTerminalTextOnOutput) {
-  MemoryHost host("ab\x07\r", true, false);
-  EXPECT_EQ(readFrom(host), "ab");
-  EXPECT_EQ(host.echo, "ab\a");
-  EXPECT_EQ(host.out, "ab");
+  AtPrompt p("ab\x07\r", false);
+  EXPECT_EQ(p.read(), "ab");
+  EXPECT_EQ(p.host.out, "ENTER A,B,C ? ab");
+  // The prompt is not on the terminal: the echo starts at its first column,
+  // and Enter moves the terminal to a new row.
+  VtermScreen s = p.screen();
+  EXPECT_EQ(s.row(0), "ab");
+  EXPECT_EQ(s.cursorRow(), 1);
+  EXPECT_EQ(s.cursorCol(), 0);
+  EXPECT_EQ(s.bells, 1);
+}
+
+TEST(ConsoleInputRedirectedOutput, BreakLeavesTheTerminalOnANewRow) {
+  AtPrompt p("ab\x03", false);
+  EXPECT_THROW(p.read(), BreakAtPrompt);
+  EXPECT_EQ(p.host.out, "ENTER A,B,C ? ");
+  VtermScreen s = p.screen();
+  EXPECT_EQ(s.row(0), "ab");
+  EXPECT_EQ(s.cursorRow(), 1);
 }
 
 TEST(ColumnBookkeeping, TypedTextAdvancesTheScreenColumn) {

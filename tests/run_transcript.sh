@@ -2,6 +2,8 @@
 # Runs the program on CASE.in as a real process (standard output a pipe) and
 # compares its output with CASE.out byte for byte and its status with CASE.status.
 # CASE.env, when present, holds NAME=VALUE lines added to the environment.
+# CASE.printer, when present, must equal the file printer.out that the run
+# leaves in its working directory (@WORK@ in CASE.env) byte for byte.
 set -u
 binary=$1 case=$2
 work=$(mktemp -d)
@@ -19,6 +21,11 @@ ok=1
 if ! cmp -s "$work/actual" "$case.out"; then
   echo "output differs from $case.out:"
   diff <(od -c "$case.out") <(od -c "$work/actual") | head -40
+  ok=0
+fi
+if [ -f "$case.printer" ] && ! cmp -s "$work/printer.out" "$case.printer"; then
+  echo "printer output differs from $case.printer:"
+  diff <(od -c "$case.printer") <(od -c "$work/printer.out" 2>&1) | head -40
   ok=0
 fi
 if [ "$status" != "$expected_status" ]; then

@@ -1,23 +1,22 @@
 #include "console/host_posix.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
+#include <cstdlib>
 #include <ctime>
+#include <string_view>
+
+#include "console/keyreader.h"
+#include "console/terminal.h"
 
 namespace veskar {
 namespace {
 
-// Set by the SIGINT handler; taken as a break key at the next key read.
-volatile std::sig_atomic_t breakSignalled = 0;
-
-extern "C" void onInterrupt(int) { breakSignalled = 1; }
-
-struct sigaction savedInterrupt;
-struct sigaction savedPipe;
+constexpr unsigned kDefaultWidth = 80;
 
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -31,11 +30,45 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
+bool containsNoCase(std::string_view text, std::string_view word) {
+  for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
+    std::size_t k = 0;
+    while (k < word.size() && (text[i + k] | 0x20) == (word[k] | 0x20)) ++k;
+    if (k == word.size()) return true;
+  }
+  return false;
+}
+
+std::string_view environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// The locale's character set as the environment names it, the first of
+// LC_ALL, LC_CTYPE and LANG that is set.
+bool localeIsUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const std::string_view value = environment(name);
+    if (!value.empty()) return containsNoCase(value, "UTF-8") || containsNoCase(value, "utf8");
+  }
+  return false;
+}
+
+DisplayStyle styleFromEnvironment() {
+  DisplayStyle style;
+  style.utf8 = localeIsUtf8();
+  style.cursor = environment("TERM").starts_with("linux") ? CursorStyle::linuxConsole : CursorStyle::xterm;
+  return style;
+}
+
 }  // namespace
 
 PosixHost::PosixHost()
-    : inputIsConsole_(::isatty(STDIN_FILENO) == 1), outputIsConsole_(::isatty(STDOUT_FILENO) == 1) {
-  if (inputIsConsole_ && !outputIsConsole_) echoFd_ = ::open("/dev/tty", O_WRONLY | O_CLOEXEC);
+    : inputIsConsole_(::isatty(STDIN_FILENO) == 1),
+      outputIsConsole_(::isatty(STDOUT_FILENO) == 1),
+      style_(styleFromEnvironment()) {
+  if (inputIsConsole_ && !outputIsConsole_) echoFd_ = ::open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  displayFd_ = outputIsConsole_ ? STDOUT_FILENO : echoFd_;
 }
 
 PosixHost::~PosixHost() {
@@ -47,35 +80,18 @@ PosixHost::~PosixHost() {
 void PosixHost::beginRun() {
   if (runStarted_) return;
   runStarted_ = true;
-  struct sigaction sa {};
-  sa.sa_handler = onInterrupt;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a waiting read returns to take the break
-  ::sigaction(SIGINT, &sa, &savedInterrupt);
-  // A closed output pipe must not kill the run with the terminal left raw.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, &savedPipe);
-  if (inputIsConsole_ && ::tcgetattr(STDIN_FILENO, &savedTermios_) == 0) {
-    termiosSaved_ = true;
-    struct termios raw = savedTermios_;
-    raw.c_iflag &= static_cast<tcflag_t>(~(IXON | IXOFF | ICRNL | INLCR | IGNCR | BRKINT | ISTRIP));
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
-    raw.c_oflag &= static_cast<tcflag_t>(~OPOST);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
-  }
+  TerminalSetup setup;
+  setup.inputFd = inputIsConsole_ ? STDIN_FILENO : -1;
+  setup.displayFd = displayFd_;
+  setup.cursor = style_.cursor;
+  takeTerminal(setup);
 }
 
 void PosixHost::endRun() {
   if (!runStarted_) return;
   runStarted_ = false;
   flushOut();
-  if (termiosSaved_) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTermios_);
-  ::sigaction(SIGINT, &savedInterrupt, nullptr);
-  ::sigaction(SIGPIPE, &savedPipe, nullptr);
+  releaseTerminal();
 }
 
 void PosixHost::writeOut(std::string_view bytes) {
@@ -98,23 +114,55 @@ void PosixHost::writeEcho(std::string_view bytes) {
   }
 }
 
+// Waits for input at most the given time (-1: without limit); false when the
+// time passed or an event came first.
+bool PosixHost::fill(int milliseconds) {
+  const int ready = waitForInput(STDIN_FILENO, milliseconds);
+  if (ready <= 0) return false;
+  const ssize_t n = ::read(STDIN_FILENO, in_, sizeof in_);
+  if (n < 0 && errno == EINTR) return false;
+  if (n <= 0) {
+    inEnded_ = true;
+    return false;
+  }
+  inPos_ = 0;
+  inLen_ = static_cast<std::size_t>(n);
+  return true;
+}
+
+int PosixHost::nextBuffered() {
+  if (const int event = takeTerminalEvent()) return event;
+  if (inPos_ < inLen_) return static_cast<unsigned char>(in_[inPos_++]);
+  if (inEnded_) return kEndOfInput;
+  return kTimeout;
+}
+
 int PosixHost::readIn() {
   for (;;) {
-    if (breakSignalled) {
-      breakSignalled = 0;
-      return kBreak;
-    }
-    if (inPos_ < inLen_) return static_cast<unsigned char>(in_[inPos_++]);
-    if (inEnded_) return kEndOfInput;
-    const ssize_t n = ::read(STDIN_FILENO, in_, sizeof in_);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      inEnded_ = true;
-      return kEndOfInput;
-    }
-    inPos_ = 0;
-    inLen_ = static_cast<std::size_t>(n);
+    const int next = nextBuffered();
+    if (next != kTimeout) return next;
+    fill(-1);
   }
+}
+
+int PosixHost::readInWithin(int milliseconds) {
+  int next = nextBuffered();
+  if (next != kTimeout) return next;
+  // One wait: an event or the end of input cuts it short.
+  fill(milliseconds);
+  return nextBuffered();
+}
+
+bool PosixHost::inputPending() {
+  if (inPos_ < inLen_) return true;
+  if (inEnded_) return false;
+  return waitForInput(STDIN_FILENO, 0) > 0;
+}
+
+unsigned PosixHost::terminalWidth() {
+  struct winsize size {};
+  if (displayFd_ >= 0 && ::ioctl(displayFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return kDefaultWidth;
 }
 
 void PosixHost::discardPendingInput() {
@@ -124,14 +172,20 @@ void PosixHost::discardPendingInput() {
 }
 
 void PosixHost::pauseBriefly() {
-  struct timespec pause {0, 250 * 1000 * 1000};
+  struct timespec pause {
+    0, 250'000'000L
+  };
   while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
 }
 
+// One key, whole: the rest of its sequence must not reach the shell after
+// the run. A break signal counts as a key (Ctrl-Break).
 void PosixHost::waitForKey() {
-  char key;
-  while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+  KeyReader keys(*this, style_.utf8);
+  for (;;) {
+    const KeyInput::Kind kind = keys.next().kind;
+    if (kind != KeyInput::Kind::resized && kind != KeyInput::Kind::continued) return;
   }
 }
 

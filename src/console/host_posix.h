@@ -1,8 +1,6 @@
 // The real host: file descriptors 0 and 1, and the terminal when there is one.
 #pragma once
 
-#include <termios.h>
-
 #include <string>
 
 #include "console/host.h"
@@ -22,28 +20,36 @@ class PosixHost final : public Host {
   void flushOut() override;
   void writeEcho(std::string_view bytes) override;
   int readIn() override;
+  int readInWithin(int milliseconds) override;
+  bool inputPending() override;
+  unsigned terminalWidth() override;
+  DisplayStyle displayStyle() const override { return style_; }
   void discardPendingInput() override;
   void pauseBriefly() override;
   void waitForKey() override;
 
-  // Switches the host's break handling off for the run (keyboard signals off
-  // on a terminal, SIGINT taken as a break key) and back on.
+  // Switches the host's break handling off for the run (the terminal in raw
+  // mode, SIGINT taken as a break key) and back on.
   void beginRun();
   void endRun();
 
  private:
+  // A byte from the buffer or an event; -1 (kEndOfInput) only at the end.
+  int nextBuffered();
+  bool fill(int milliseconds);
+
   bool inputIsConsole_;
   bool outputIsConsole_;
   bool outputBroken_ = false;
   int echoFd_ = -1;
+  int displayFd_ = -1;  // the terminal showing the screen, when there is one
+  DisplayStyle style_;
   std::string out_;
   char in_[4096];
   std::size_t inPos_ = 0;
   std::size_t inLen_ = 0;
   bool inEnded_ = false;
   bool runStarted_ = false;
-  struct termios savedTermios_ {};
-  bool termiosSaved_ = false;
 };
 
 }  // namespace veskar

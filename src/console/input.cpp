@@ -120,7 +120,8 @@ Extended powerOfTen(std::int64_t n) {
 // fit a double.
 Extended exactMantissa(std::uint64_t m) {
   constexpr std::uint64_t kSplit = 1000000000;
-  return Extended(static_cast<double>(m / kSplit)) * Extended(1e9) +
+  const std::uint64_t high = m / kSplit;
+  return Extended(static_cast<double>(high)) * Extended(1e9) +
          Extended(static_cast<double>(m % kSplit));
 }
 

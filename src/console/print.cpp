@@ -8,7 +8,7 @@
 namespace veskar {
 namespace {
 
-constexpr unsigned kZoneWidth = 14;
+constexpr long kZoneWidth = 14;
 
 void writeItem(OutputChannel& channel, std::string_view text) {
   const long room = static_cast<long>(channel.lineWidth()) - static_cast<long>(channel.column());
@@ -21,10 +21,10 @@ void writeSeparator(OutputChannel& channel, PrintSeparator separator) {
     case PrintSeparator::semicolon:
       return;
     case PrintSeparator::comma: {
-      const unsigned c = channel.column();
-      const unsigned k = kZoneWidth - c % kZoneWidth;
-      if (static_cast<long>(k + kZoneWidth) <= static_cast<long>(channel.lineWidth()) - static_cast<long>(c)) {
-        channel.writeText(std::string(k, ' '));
+      const long c = channel.column();
+      const long k = kZoneWidth - c % kZoneWidth;
+      if (k + kZoneWidth <= static_cast<long>(channel.lineWidth()) - c) {
+        channel.writeText(std::string(static_cast<std::size_t>(k), ' '));
       } else if (c != 0) {
         channel.writeLineEnd();
       }
@@ -81,11 +81,13 @@ void Statement::printOn(OutputChannel& channel) const {
 void ScreenChannel::writeText(std::string_view text) {
   host_.writeOut(text);
   column_ += static_cast<unsigned>(text.size());
+  lineText_ += text;
 }
 
 void ScreenChannel::writeLineEnd() {
   host_.writeOut("\r\n");
   column_ = 0;
+  lineText_.clear();
 }
 
 }  // namespace veskar

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "console/arith.h"
@@ -69,10 +70,14 @@ class ScreenChannel final : public OutputChannel {
   void writeLineEnd() override;
   // Text that reached the screen by another way (the line editor's echo).
   void advanceColumn(std::size_t count) { column_ += static_cast<unsigned>(count); }
+  // The text written since the last line end (the line editor draws it again
+  // when the screen may have been lost).
+  std::string_view lineText() const { return lineText_; }
 
  private:
   Host& host_;
   unsigned column_ = 0;
+  std::string lineText_;
 };
 
 }  // namespace veskar

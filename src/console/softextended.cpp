@@ -142,7 +142,8 @@ Bits narrowMagnitude(const SoftExtended& x, const Format& format, int exponentBi
   const Bits significand = static_cast<Bits>(r.significand);
   const Bits leading = Bits{1} << fractionBits;
   if ((significand & leading) == 0) return significand;  // subnormal or zero
-  const Bits biased = static_cast<Bits>(r.quantum + fractionBits + format.maxExponent);
+  const int biasedExponent = r.quantum + fractionBits + format.maxExponent;
+  const auto biased = static_cast<Bits>(biasedExponent);
   return (biased << fractionBits) | (significand & (leading - 1));
 }
 
@@ -254,6 +255,8 @@ SoftExtended SoftExtended::multiply(const SoftExtended& a, const SoftExtended& b
   const Unpacked y = unpack(b);
   const u128 product = u128{x.significand} * y.significand;  // exact, 127 or 128 bits
   const int shift = countLeadingZeros(product);
+  // Both significands have their leading bit set: product is not 0, shift < 128.
+  // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
   return roundAndPack(negative, product << shift, x.exponent + y.exponent + 1 - shift);
 }
 
@@ -276,6 +279,8 @@ SoftExtended SoftExtended::divide(const SoftExtended& a, const SoftExtended& b) 
   const bool sticky = (second & 3) != 0 || remainder % y.significand != 0;
   const u128 quotient = (first << 62) | (second >> 2) | (sticky ? 1 : 0);
   const int shift = countLeadingZeros(quotient);
+  // first is at least 1, so quotient is not 0 and shift < 128.
+  // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
   return roundAndPack(negative, quotient << shift, x.exponent - y.exponent + 1 - shift);
 }
 

@@ -4,6 +4,9 @@
 
 #include "console/console.h"
 #include "console/input.h"
+#include "factoring/bound.h"
+#include "factoring/report.h"
+#include "factoring/search.h"
 
 namespace veskar {
 namespace {
@@ -50,6 +53,18 @@ void readCoefficients(Console& console, DialogueState& state) {
   state.C = values[2].number;
 }
 
+void runProblem(Console& console, DialogueState& state) {
+  const SearchBound bound = searchBound(console.screen, state.A, state.C, state.progressFlag);
+  SearchReport report(console, state.printoutFlag);
+  const SearchProblem problem{state.A, state.B, state.C, bound.factorBound, state.progressFlag};
+  const SearchState search = factorSearch(problem, report);
+  if (search.found) {
+    printAnswer(console, state.printoutFlag, search.candidate);
+  } else {
+    printPrime(console, state.printoutFlag, state.A, state.B, state.C);
+  }
+}
+
 bool wantsAnotherProblem(Console& console, DialogueState& state) {
   openLine(console, "DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ");
   state.continueAnswer = lineInput(console, {"", kOneString, ErrorSite::continueEntry})[0].text;
@@ -68,6 +83,7 @@ void runDialogue(Console& console) {
     line(console, "");
     line(console, "FORM MUST BE AX^2 + BX + C");
     readCoefficients(console, state);
+    runProblem(console, state);
   } while (wantsAnotherProblem(console, state));
 }
 

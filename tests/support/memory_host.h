@@ -9,12 +9,10 @@
 
 namespace veskar::testing {
 
-class MemoryHost final : public Host {
+class MemoryHost : public Host {
  public:
-  explicit MemoryHost(std::string_view input = {}, bool inputIsConsole = false,
-                      bool outputIsConsole = false)
-      : inputIsConsole_(inputIsConsole),
-        outputIsConsole_(outputIsConsole) {
+  explicit MemoryHost(std::string_view input = {}, bool inputIsConsole = false, bool outputIsConsole = false)
+      : inputIsConsole_(inputIsConsole), outputIsConsole_(outputIsConsole) {
     queue(input);
   }
 
@@ -30,11 +28,27 @@ class MemoryHost final : public Host {
     }
   }
   int readIn() override {
+    // A blocking read waits through a pause.
+    while (!input_.empty() && input_.front() == kTimeout) input_.pop_front();
     if (input_.empty()) return kEndOfInput;
     const int key = input_.front();
     input_.pop_front();
+    if (key == kResized) {
+      width = resizes_.front();
+      resizes_.pop_front();
+    }
     return key;
   }
+  int readInWithin(int) override {
+    if (!input_.empty() && input_.front() == kTimeout) {
+      input_.pop_front();
+      return kTimeout;
+    }
+    return readIn();
+  }
+  bool inputPending() override { return !input_.empty() && input_.front() >= 0; }
+  unsigned terminalWidth() override { return width; }
+  DisplayStyle displayStyle() const override { return style; }
   void discardPendingInput() override {
     ++discards;
     if (inputIsConsole_) input_.clear();
@@ -44,9 +58,15 @@ class MemoryHost final : public Host {
 
   // A break (SIGINT) arriving before the next key read.
   void queueBreak() { input_.push_back(kBreak); }
-  // Bytes from 128 up stay keys: a plain char would turn 255 into kEndOfInput.
+  // A pause in the input, longer than the Esc timeout.
+  void queuePause() { input_.push_back(kTimeout); }
+  void queueResize(unsigned newWidth) {
+    input_.push_back(kResized);
+    resizes_.push_back(newWidth);
+  }
+  void queueContinue() { input_.push_back(kContinued); }
   void queue(std::string_view bytes) {
-    for (const char c : bytes) input_.push_back(static_cast<unsigned char>(c));
+    for (char c : bytes) input_.push_back(static_cast<unsigned char>(c));
   }
   std::size_t unread() const { return input_.size(); }
 
@@ -56,9 +76,12 @@ class MemoryHost final : public Host {
   int discards = 0;
   int pauses = 0;
   int keyWaits = 0;
+  unsigned width = 80;
+  DisplayStyle style{};
 
  private:
   std::deque<int> input_;
+  std::deque<unsigned> resizes_;
   bool inputIsConsole_;
   bool outputIsConsole_;
 };

@@ -1,0 +1,164 @@
+#include "console/display.h"
+
+#include <algorithm>
+
+#include "console/cp437.h"
+
+namespace veskar {
+namespace {
+
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+
+void appendCsi(std::string& out, std::size_t n, char final) {
+  out += "\x1b[";
+  out += std::to_string(n);
+  out += final;
+}
+
+void appendGlyph(std::string& out, unsigned char code, bool utf8) {
+  if (code >= 32 && code < 127) {
+    out += static_cast<char>(code);
+  } else if (utf8) {
+    appendUtf8(out, cp437CodePoint(code));
+  } else {
+    out += code < 32 || code == 127 ? '?' : static_cast<char>(code);
+  }
+}
+
+}  // namespace
+
+std::string_view hideCursorSequence() { return kHideCursor; }
+
+std::string_view restoreCursorSequence(CursorStyle style) {
+  return style == CursorStyle::linuxConsole ? "\x1b[?0c\x1b[?25h" : "\x1b[0 q\x1b[?25h";
+}
+
+LineDisplay::LineDisplay(unsigned width, std::size_t start, DisplayStyle style)
+    : width_(std::max(width, 1u)),
+      start_(start),
+      style_(style),
+      at_(start),
+      // The prompt, written by the program, ended in the last column.
+      pendingWrap_(start > 0 && start % width_ == 0) {}
+
+std::string LineDisplay::open() {
+  std::string out;
+  showShape(out, false);
+  out += kShowCursor;
+  moveTo(out, start_);
+  return out;
+}
+
+std::string LineDisplay::update(const EditLine& line, unsigned bells) {
+  std::string out(bells, '\a');
+  if (line.insertMode != insertShown_) showShape(out, line.insertMode);
+  drawText(out, line);
+  moveTo(out, start_ + line.cursor);
+  return out;
+}
+
+std::string LineDisplay::close() { return std::string(kHideCursor); }
+
+std::string LineDisplay::resize(unsigned width, const EditLine& line) {
+  // The cursor never rests in the pending-wrap state, so at_ is a cell that
+  // the terminal rewraps with the text.
+  std::string out;
+  width_ = std::max(width, 1u);
+  shown_.clear();
+  drawText(out, line);
+  moveTo(out, start_ + line.cursor);
+  return out;
+}
+
+std::string LineDisplay::repaint(std::string_view prefix, const EditLine& line) {
+  std::string out = "\r";
+  at_ = 0;
+  pendingWrap_ = false;
+  for (char c : prefix) put(out, static_cast<unsigned char>(c));
+  start_ = prefix.size();
+  shown_.clear();
+  drawText(out, line);
+  showShape(out, line.insertMode);
+  out += kShowCursor;
+  moveTo(out, start_ + line.cursor);
+  return out;
+}
+
+// The part from the first changed character to the end is written again, and
+// the cells that the text no longer covers are blanked.
+void LineDisplay::drawText(std::string& out, const EditLine& line) {
+  const std::string& text = line.text;
+  const std::size_t common = std::min(text.size(), shown_.size());
+  const std::size_t from = static_cast<std::size_t>(
+      std::mismatch(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(common), shown_.begin()).first -
+      text.begin());
+  if (from == std::max(text.size(), shown_.size())) return;
+  moveTo(out, start_ + from);
+  for (std::size_t i = from; i < text.size(); ++i) put(out, static_cast<unsigned char>(text[i]));
+  for (std::size_t i = std::max(from, text.size()); i < shown_.size(); ++i) put(out, ' ');
+  shown_ = text;
+}
+
+void LineDisplay::put(std::string& out, unsigned char code) {
+  appendGlyph(out, code, style_.utf8);
+  ++at_;
+  pendingWrap_ = at_ % width_ == 0;
+}
+
+// Writing the cell the cursor is to stand on again (the text's character, or
+// a blank past its end) takes the terminal onto the next row, as a soft wrap
+// that a rewrapping terminal keeps; one column back is then that cell.
+void LineDisplay::leavePendingWrap(std::string& out) {
+  if (!pendingWrap_) return;
+  const std::size_t index = at_ - start_;
+  appendGlyph(out, index < shown_.size() ? static_cast<unsigned char>(shown_[index]) : ' ', style_.utf8);
+  out += "\x1b[1D";
+  pendingWrap_ = false;
+}
+
+void LineDisplay::moveTo(std::string& out, std::size_t target) {
+  if (pendingWrap_) {
+    if (target == at_) {
+      leavePendingWrap(out);
+      return;
+    }
+    // CR leaves the pending wrap for column 1 of the row still holding the cursor.
+    out += '\r';
+    at_ = (at_ / width_ - 1) * width_;
+    pendingWrap_ = false;
+  }
+  const std::size_t row = at_ / width_;
+  const std::size_t targetRow = target / width_;
+  std::size_t column = at_ % width_;
+  if (targetRow < row) {
+    appendCsi(out, row - targetRow, 'A');
+  } else if (targetRow > row) {
+    // CR first: the same whether or not the terminal adds a CR to each LF.
+    out += '\r';
+    out.append(targetRow - row, '\n');
+    column = 0;
+  }
+  const std::size_t targetColumn = target % width_;
+  if (targetColumn != column) {
+    if (targetColumn == 0) {
+      out += '\r';
+    } else if (targetColumn < column) {
+      appendCsi(out, column - targetColumn, 'D');
+    } else {
+      appendCsi(out, targetColumn - column, 'C');
+    }
+  }
+  at_ = target;
+}
+
+void LineDisplay::showShape(std::string& out, bool insertMode) {
+  if (style_.cursor == CursorStyle::linuxConsole) {
+    out += insertMode ? "\x1b[?4c" : "\x1b[?2c";
+  } else {
+    out += insertMode ? "\x1b[1 q" : "\x1b[3 q";
+  }
+  insertShown_ = insertMode;
+}
+
+}  // namespace veskar

@@ -1,0 +1,91 @@
+// The line editor's display on a terminal: from the text and cursor of the
+// line being edited to the bytes that show it, one string per redraw.
+//
+// The line starts right after the prompt, at an offset (the screen column)
+// from the start of the screen line, and wraps at the terminal's right edge
+// onto the next rows. The display keeps what it has drawn and where the
+// terminal's cursor stands, including the pending-wrap state that a terminal
+// enters after writing into its last column (the cursor still shows on that
+// column; the next character goes to the next row). A cursor meant to stand
+// just past the last column is always taken to column 1 of the next row.
+//
+// All moves are relative: rows up with CUU, rows down with CR and LF (LF
+// scrolls at the bottom of the screen, so a line growing past it pushes the
+// screen up), columns with CR, CUF and CUB.
+//
+// Every sequence this module sends:
+//   CR, LF                 to column 1 of the row; one row down (same column)
+//   BEL                    the bell
+//   ESC [ n A              n rows up
+//   ESC [ n C, ESC [ n D   n columns right, left
+//   ESC [ ? 25 h, ESC [ ? 25 l         show, hide the cursor
+//   ESC [ 3 SP q, ESC [ 1 SP q         blinking underline (overwrite mode),
+//                                      blinking block (insert mode)
+//   ESC [ 0 SP q                       the terminal's own cursor shape
+//   ESC [ ? 2 c, ESC [ ? 4 c, ESC [ ? 0 c   the same three shapes on the
+//                                      Linux console (underline, lower half,
+//                                      its default)
+//   the text: printable ASCII as it is; other codes as the console's symbol
+//   for them in UTF-8 (or '?' for a control code on a terminal without UTF-8).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/editor.h"
+
+namespace veskar {
+
+enum class CursorStyle : std::uint8_t { xterm, linuxConsole };
+
+struct DisplayStyle {
+  bool utf8 = true;
+  CursorStyle cursor = CursorStyle::xterm;
+};
+
+// Outside line reading the cursor is hidden; at the end of the run the
+// terminal gets its own shape back and a visible cursor.
+std::string_view hideCursorSequence();
+std::string_view restoreCursorSequence(CursorStyle style);
+
+class LineDisplay {
+ public:
+  // width: the terminal's columns. start: the screen column where the line
+  // begins, counted from the start of the screen line (it may pass the width
+  // when the prompt itself wrapped).
+  LineDisplay(unsigned width, std::size_t start, DisplayStyle style);
+
+  // The cursor shown, in the overwrite shape, at the start of the line.
+  std::string open();
+  // Shows the line as it now is: bells first, then the changed part of the
+  // text, freed cells blanked, and the cursor at its place and shape.
+  std::string update(const EditLine& line, unsigned bells = 0);
+  // The cursor hidden where it stands (after Enter, a break or end of input).
+  std::string close();
+  // The terminal has a new width. Terminals that rewrap their lines keep the
+  // cursor at its place in the text; the line is drawn again at the new width.
+  std::string resize(unsigned width, const EditLine& line);
+  // The screen is no longer known (the program was stopped and continued):
+  // the line is drawn afresh from column 1 of the cursor's row, after prefix,
+  // the text that stands before it on the screen line.
+  std::string repaint(std::string_view prefix, const EditLine& line);
+
+ private:
+  void moveTo(std::string& out, std::size_t target);
+  void put(std::string& out, unsigned char code);
+  void leavePendingWrap(std::string& out);
+  void drawText(std::string& out, const EditLine& line);
+  void showShape(std::string& out, bool insertMode);
+
+  unsigned width_;
+  std::size_t start_;
+  DisplayStyle style_;
+  std::size_t at_;     // the terminal cursor: offset in the screen line
+  bool pendingWrap_;   // at_ is a row start reached by writing the row's last cell
+  std::string shown_;  // the text as it stands on the screen
+  bool insertShown_ = false;
+};
+
+}  // namespace veskar

@@ -1,0 +1,73 @@
+// Terminal keys: the bytes a terminal sends for one key press, decoded into
+// a key, and the table that binds each key to its line-editor action.
+//
+// Terminals send most editing keys as escape sequences (CSI "ESC [" or SS3
+// "ESC O", with xterm's modifier parameter, or the rxvt, screen/tmux and Linux
+// console variants), Alt with a key as ESC and the key, and Backspace as DEL.
+// A lone Esc looks like the start of a sequence: only a pause after it (the
+// caller's timeout) tells it apart.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "console/editor.h"
+
+namespace veskar {
+
+enum class KeyName : std::uint8_t {
+  byte,       // one byte as typed: a character, or a control key by its code
+  text,       // a multibyte UTF-8 character, as the console code showing it
+  backspace,  // the Backspace key (DEL, 127, on a terminal)
+  up,
+  down,
+  left,
+  right,
+  home,
+  end,
+  insert,
+  del,
+  pageUp,
+  pageDown,
+  begin,     // keypad 5
+  function,  // F1 to F12 (code is the number), or a higher one
+  shiftTab,
+  unknown,  // a complete sequence that means no key of ours
+};
+
+inline constexpr std::uint8_t kShift = 1;
+inline constexpr std::uint8_t kAlt = 2;
+inline constexpr std::uint8_t kCtrl = 4;
+
+struct Key {
+  KeyName name = KeyName::unknown;
+  unsigned char code = 0;  // byte, text: the console code; function: the number
+  std::uint8_t mods = 0;   // kShift | kAlt | kCtrl
+
+  bool operator==(const Key&) const = default;
+};
+
+enum class DecodeStatus {
+  key,        // a whole key: key, length bytes
+  needMore,   // the bytes begin a key that needs more of them
+  swallowed,  // length bytes of a sequence without meaning, dropped whole
+};
+
+struct Decoded {
+  DecodeStatus status = DecodeStatus::needMore;
+  Key key;
+  std::size_t length = 0;
+};
+
+// Decodes the key at the start of bytes. final: no further byte follows in
+// time (the Esc timeout has passed), so a prefix is taken as what it is: a
+// lone ESC is the Esc key, ESC and one byte is Alt with that byte, a longer
+// broken sequence is swallowed. utf8: the terminal sends UTF-8, so bytes of
+// 128 and above form multibyte characters; otherwise each is a character.
+Decoded decodeKey(std::string_view bytes, bool final, bool utf8);
+
+// The key table of the line editor for terminal keys.
+EditAction actionForKey(const Key& key);
+
+}  // namespace veskar

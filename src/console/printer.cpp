@@ -1,0 +1,74 @@
+#include "console/printer.h"
+
+namespace veskar {
+namespace {
+
+constexpr unsigned char kBackspace = 8;
+constexpr unsigned char kLineFeed = 10;
+constexpr unsigned char kCarriageReturn = 13;
+
+}  // namespace
+
+ErrorNumber printerError(PrinterCondition condition) {
+  switch (condition) {
+    case PrinterCondition::notReady:
+      return ErrorNumber::deviceTimeout;
+    case PrinterCondition::outOfPaper:
+      return ErrorNumber::outOfPaper;
+    case PrinterCondition::writeFault:
+      return ErrorNumber::deviceFault;
+    case PrinterCondition::otherFailure:
+      return ErrorNumber::deviceIOError;
+    case PrinterCondition::done:  // not a failure; never asked
+    case PrinterCondition::noSuchUnit:
+    case PrinterCondition::refused:
+      break;
+  }
+  return ErrorNumber::deviceUnavailable;
+}
+
+void PrinterChannel::writeText(std::string_view text) {
+  for (const char c : text) writeChar(static_cast<unsigned char>(c));
+}
+
+void PrinterChannel::writeLineEnd() { writeChar(kCarriageReturn); }
+
+void PrinterChannel::echo(const Statement& statement, ErrorSite site) {
+  site_ = site;
+  statement.printOn(*this);
+}
+
+void PrinterChannel::closePrinter() {
+  if (!isOpen_) return;
+  device_.close();
+  isOpen_ = false;
+}
+
+void PrinterChannel::writeChar(unsigned char c) {
+  if (!isOpen_) {
+    if (!device_.open()) raiseRunTimeError(ErrorNumber::deviceUnavailable, site_);
+    isOpen_ = true;
+  }
+  if (c >= 32) {
+    ++column_;
+  } else if (c == kCarriageReturn) {
+    column_ = 0;
+  } else if (c == kBackspace && column_ != 0) {
+    --column_;
+  }
+  send(c);
+  if (c == kCarriageReturn) send(kLineFeed);
+  // The width is never the "no breaks" width 255, so a full line always breaks.
+  if (c >= 32 && column_ >= kLineWidth) {
+    send(kCarriageReturn);
+    send(kLineFeed);
+    column_ = 0;
+  }
+}
+
+void PrinterChannel::send(unsigned char byte) {
+  const PrinterCondition condition = device_.write(byte);
+  if (condition != PrinterCondition::done) raiseRunTimeError(printerError(condition), site_);
+}
+
+}  // namespace veskar

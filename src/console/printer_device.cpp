@@ -1,0 +1,246 @@
+#include "console/printer_device.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <linux/major.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace veskar {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// Devices that offer no readiness report answer poll at once; a write that
+// still finds them busy waits this long before it tries again.
+constexpr milliseconds kBusyRetry{10};
+
+// A year is as long as anyone waits for one byte; it keeps the arithmetic
+// below far from overflow.
+constexpr double kLongestTimeoutSeconds = 365.0 * 24 * 3600;
+
+bool parseSeconds(const char* text, milliseconds& out) {
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  const double seconds = std::strtod(text, &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(seconds) || seconds < 0) return false;
+  out = milliseconds(static_cast<long long>(std::min(seconds, kLongestTimeoutSeconds) * 1000.0));
+  return true;
+}
+
+// The parallel-port driver and the USB printer driver: they take the
+// abort-on-error control.
+bool isPrinterDriver(dev_t device) {
+  const unsigned majorNumber = major(device);
+  return majorNumber == LP_MAJOR || (majorNumber == USB_CHAR_MAJOR && minor(device) < 16);
+}
+
+void sleepFor(milliseconds duration) {
+  timespec pause{};
+  pause.tv_sec = static_cast<time_t>(duration.count() / 1000);
+  pause.tv_nsec = static_cast<long>(duration.count() % 1000) * 1'000'000;
+  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+// Writing into a pipe whose reader has gone raises SIGPIPE. The write must
+// answer EPIPE instead, whatever the process does with the signal, so the
+// signal is held back for the write and a SIGPIPE it raised is taken away.
+ssize_t writeWithoutSigpipe(int fd, unsigned char byte) {
+  sigset_t pipeOnly;
+  sigemptyset(&pipeOnly);
+  sigaddset(&pipeOnly, SIGPIPE);
+  sigset_t previous;
+  ::pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
+  sigset_t pending;
+  ::sigpending(&pending);
+  const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+  const ssize_t n = ::write(fd, &byte, 1);
+  const int error = errno;
+  if (n < 0 && error == EPIPE && !alreadyPending) {
+    const timespec noWait{0, 0};
+    while (::sigtimedwait(&pipeOnly, nullptr, &noWait) < 0 && errno == EINTR) {
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
+  return n;
+}
+
+}  // namespace
+
+PrinterSettings printerSettings(const char* printer, const char* timeout) {
+  PrinterSettings settings;
+  if (printer != nullptr && *printer != '\0') settings.target = printer;
+  milliseconds parsed{};
+  if (parseSeconds(timeout, parsed)) settings.timeout = parsed;
+  return settings;
+}
+
+PrinterSettings printerSettingsFromEnvironment() {
+  return printerSettings(std::getenv("VESKAR_PRINTER"), std::getenv("VESKAR_PRINTER_TIMEOUT"));
+}
+
+PrinterCondition conditionForWriteError(int error) {
+  switch (error) {
+    case ENOSPC:  // the parallel-port driver's answer for paper out
+      return PrinterCondition::outOfPaper;
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+    case ETIMEDOUT:
+      return PrinterCondition::notReady;
+    case EIO:  // printer off-line or in error; a terminal that hung up
+      return PrinterCondition::writeFault;
+    case ENXIO:
+    case ENODEV:
+      return PrinterCondition::noSuchUnit;
+    default:  // EPIPE (the command ended) among them
+      return PrinterCondition::otherFailure;
+  }
+}
+
+bool LinuxPrinterDevice::open() {
+  if (fd_ >= 0) return true;
+  const std::string& target = settings_.target;
+  if (!target.empty() && target[0] == '|') return startCommand(target.substr(1));
+  return openDevice(target);
+}
+
+bool LinuxPrinterDevice::openDevice(const std::string& path) {
+  // Non-blocking: neither the open (a serial line waiting for its carrier)
+  // nor a write (a printer that is off-line) may hang the run.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  if (::isatty(fd) == 1 && ::tcgetattr(fd, &savedTermios_) == 0) {
+    termiosSaved_ = true;
+    struct termios raw = savedTermios_;
+    raw.c_oflag &= static_cast<tcflag_t>(~OPOST);  // bytes reach the line unchanged
+    ::tcsetattr(fd, TCSANOW, &raw);
+  } else if (isPrinterDriver(st.st_rdev)) {
+    // Report paper out and off-line as errors instead of waiting for them.
+    ::ioctl(fd, LPABORT, 1);
+  }
+  fd_ = fd;
+  return true;
+}
+
+bool LinuxPrinterDevice::startCommand(const std::string& command) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  const int readEnd = ends[0];
+  const int writeEnd = ends[1];
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, readEnd, STDIN_FILENO);
+  // What the command prints (a spooler's request id) must not enter the
+  // dialogue on standard output, which scripts compare byte for byte.
+  posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+  // The command gets the signals as a shell would give them, not as this
+  // program has set them for its own run (SIGPIPE ignored, SIGINT caught).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGINT);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  char shell[] = "/bin/sh";
+  char dashC[] = "-c";
+  std::string text = command;
+  char* argv[] = {shell, dashC, text.data(), nullptr};
+  pid_t child = -1;
+  const int spawned = ::posix_spawn(&child, shell, &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(readEnd);
+  if (spawned != 0) {
+    ::close(writeEnd);
+    return false;
+  }
+  ::fcntl(writeEnd, F_SETFL, ::fcntl(writeEnd, F_GETFL) | O_NONBLOCK);
+  fd_ = writeEnd;
+  child_ = child;
+  return true;
+}
+
+ssize_t LinuxPrinterDevice::writeOnce(unsigned char byte) {
+  if (child_ >= 0) return writeWithoutSigpipe(fd_, byte);
+  return ::write(fd_, &byte, 1);
+}
+
+PrinterCondition LinuxPrinterDevice::write(unsigned char byte) {
+  if (fd_ < 0) return PrinterCondition::refused;
+  const auto deadline = steady_clock::now() + settings_.timeout;
+  bool pollSaidReady = false;
+  for (;;) {
+    const ssize_t n = writeOnce(byte);
+    if (n == 1) return PrinterCondition::done;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return conditionForWriteError(errno);
+
+    // Busy: wait until the device can take the byte or the time is up.
+    auto remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
+    if (remaining.count() <= 0) return PrinterCondition::notReady;
+    if (pollSaidReady) {
+      sleepFor(std::min(remaining, kBusyRetry));
+      remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
+      if (remaining.count() <= 0) return PrinterCondition::notReady;
+    }
+    pollfd watch{fd_, POLLOUT, 0};
+    const int waitMs = static_cast<int>(std::min<long long>(remaining.count(), INT_MAX));
+    const int ready = ::poll(&watch, 1, waitMs);
+    if (ready < 0 && errno != EINTR) return conditionForWriteError(errno);
+    if (ready == 0) return PrinterCondition::notReady;
+    // Ready, or an error or hang-up that the next write reports.
+    pollSaidReady = ready > 0;
+  }
+}
+
+void LinuxPrinterDevice::close() {
+  if (fd_ < 0) return;
+  if (termiosSaved_) {
+    ::tcsetattr(fd_, TCSANOW, &savedTermios_);
+    termiosSaved_ = false;
+  }
+  ::close(fd_);
+  fd_ = -1;
+  if (child_ >= 0) {
+    // The spooler gets the end of its input and the time to finish the job.
+    int status = 0;
+    while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    }
+    child_ = -1;
+  }
+}
+
+}  // namespace veskar

@@ -1,0 +1,125 @@
+#include "factoring/report.h"
+
+#include "console/console.h"
+
+namespace veskar {
+namespace {
+
+constexpr std::string_view kBoxEdge = "*******************************";
+constexpr std::string_view kBoxTitle = "*         ANSWER FOR          *";
+constexpr std::string_view kFactorsEdge = "***********";
+constexpr std::string_view kFactorsTitle = "* FACTORS *";
+
+bool tracesOn(Single printoutFlag) { return compare(printoutFlag, 1.0f) >= 0; }
+bool echoesOn(Single printoutFlag) { return compare(printoutFlag, 2.0f) == 0; }
+
+Statement textLine(std::string_view text) { return Statement().text(text).end(); }
+
+void show(Console& console, const Statement& statement) { statement.printOn(console.screen); }
+
+void echo(Console& console, const Statement& statement, ErrorSite site) {
+  // Without a printer channel there is no device to echo to.
+  if (console.printer == nullptr) raiseRunTimeError(ErrorNumber::deviceUnavailable, site);
+  console.printer->echo(statement, site);
+}
+
+Statement factors(std::string_view opening, const Candidate& k) {
+  return Statement()
+      .text(opening)
+      .number(k.P1)
+      .text("X")
+      .text(signText(k.P2))
+      .number(k.P2)
+      .text(")  (")
+      .number(k.Q1)
+      .text("X")
+      .text(signText(k.Q2))
+      .number(k.Q2)
+      .text(")")
+      .end();
+}
+
+}  // namespace
+
+std::string_view signText(Single value) { return compare(value, 0.0f) > 0 ? " +" : "  "; }
+
+Statement productLine(const Candidate& k) {
+  return Statement()
+      .number(k.productA)
+      .text("X^2")
+      .text(signText(k.middleTerm))
+      .number(k.middleTerm)
+      .text("X")
+      .text(signText(k.productC))
+      .number(k.productC)
+      .end();
+}
+
+Statement factorLine(const Candidate& k) { return factors("(", k); }
+
+Statement traceFactorLine(const Candidate& k) { return factors(" FACTORS: (", k); }
+
+Statement primeLine(Single A, Single B, Single C) {
+  return Statement().number(A).text("X^2 + ").number(B).text("X + ").number(C).text(" IS PRIME").end();
+}
+
+Statement progressLine(Single checkedCount) {
+  return Statement().number(checkedCount).text(" PRODUCTS CHECKED SO FAR").end();
+}
+
+void SearchReport::progressLine(Single checkedCount) { show(console_, veskar::progressLine(checkedCount)); }
+
+void SearchReport::rejected(const Candidate& candidate) {
+  if (!tracesOn(printoutFlag_)) return;
+  const Statement product = productLine(candidate);
+  const Statement factors = traceFactorLine(candidate);
+  show(console_, product);
+  show(console_, factors);
+  if (echoesOn(printoutFlag_)) {
+    echo(console_, product, ErrorSite::echoTraceProduct);
+    echo(console_, factors, ErrorSite::echoTraceFactors);
+  }
+}
+
+void printAnswer(Console& console, Single printoutFlag, const Candidate& candidate) {
+  const bool echoes = echoesOn(printoutFlag);
+  show(console, Statement().end());
+  const struct {
+    std::string_view text;
+    ErrorSite site;
+  } box[] = {{kBoxEdge, ErrorSite::echoBoxTop},
+             {kBoxTitle, ErrorSite::echoBoxTitle},
+             {kBoxEdge, ErrorSite::echoBoxBottom}};
+  for (const auto& line : box) {
+    show(console, textLine(line.text));
+    if (echoes) echo(console, textLine(line.text), line.site);
+  }
+  const Statement product = productLine(candidate);
+  const Statement factors = factorLine(candidate);
+  show(console, product);
+  show(console, textLine(kFactorsEdge));
+  show(console, textLine(kFactorsTitle));
+  show(console, textLine(kFactorsEdge));
+  show(console, factors);
+  if (echoes) {
+    echo(console, product, ErrorSite::echoProduct);
+    echo(console, textLine(kFactorsEdge), ErrorSite::echoFactorsTop);
+    echo(console, textLine(kFactorsTitle), ErrorSite::echoFactorsTitle);
+    echo(console, textLine(kFactorsEdge), ErrorSite::echoFactorsBottom);
+    echo(console, factors, ErrorSite::echoFactors);
+  }
+}
+
+void printPrime(Console& console, Single printoutFlag, Single A, Single B, Single C) {
+  const Statement prime = primeLine(A, B, C);
+  show(console, Statement().end());
+  show(console, prime);
+  show(console, Statement().end());
+  if (echoesOn(printoutFlag)) {
+    echo(console, Statement().end(), ErrorSite::echoPrimeBefore);
+    echo(console, prime, ErrorSite::echoPrime);
+    echo(console, Statement().end(), ErrorSite::echoPrimeAfter);
+  }
+}
+
+}  // namespace veskar

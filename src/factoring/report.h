@@ -1,0 +1,47 @@
+// The answer and trace output: the answer box with the product and factor
+// lines, the " IS PRIME" line, the trace pair of every rejected candidate and
+// the progress lines. With printout flag 2 the answer, prime and trace lines
+// are echoed to the printer; progress lines never are.
+#pragma once
+
+#include <string_view>
+
+#include "console/arith.h"
+#include "console/print.h"
+#include "factoring/search.h"
+
+namespace veskar {
+
+struct Console;
+
+// The text before a term: " +" for a positive value, two blanks for zero or a
+// negative one (whose own "-" follows).
+std::string_view signText(Single value);
+
+// productA X^2, middleTerm X, productC: " 1 X^2 + 5 X + 6 ".
+Statement productLine(const Candidate& candidate);
+// "( 1 X + 2 )  ( 1 X + 3 )".
+Statement factorLine(const Candidate& candidate);
+// " FACTORS: ( 1 X + 1 )  ( 1 X + 6 )".
+Statement traceFactorLine(const Candidate& candidate);
+// The typed coefficients behind fixed " + " texts: " 1 X^2 + -5 X +  7  IS PRIME".
+Statement primeLine(Single A, Single B, Single C);
+// " 10  PRODUCTS CHECKED SO FAR".
+Statement progressLine(Single checkedCount);
+
+// Prints the search's events as they come.
+class SearchReport final : public SearchEvents {
+ public:
+  SearchReport(Console& console, Single printoutFlag) : console_(console), printoutFlag_(printoutFlag) {}
+  void progressLine(Single checkedCount) override;
+  void rejected(const Candidate& candidate) override;
+
+ private:
+  Console& console_;
+  Single printoutFlag_;
+};
+
+void printAnswer(Console& console, Single printoutFlag, const Candidate& candidate);
+void printPrime(Console& console, Single printoutFlag, Single A, Single B, Single C);
+
+}  // namespace veskar

@@ -1,0 +1,154 @@
+#include "console/display.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/editor.h"
+#include "support/vterm_screen.h"
+
+namespace veskar {
+namespace {
+
+// The bytes of one redraw: the display has shown the line in state `before`
+// (the earlier redraws are not checked), then shows `after`.
+struct RedrawCase {
+  const char* name;
+  unsigned width;
+  std::size_t start;
+  EditLine before;
+  EditLine after;
+  std::string want;
+};
+
+void PrintTo(const RedrawCase& c, std::ostream* os) { *os << c.name; }
+
+class Redraw : public ::testing::TestWithParam<RedrawCase> {};
+
+TEST_P(Redraw, SendsTheseBytes) {
+  const RedrawCase& c = GetParam();
+  LineDisplay display(c.width, c.start, DisplayStyle{});
+  display.open();
+  display.update(c.before);
+  EXPECT_EQ(display.update(c.after), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Redraw,
+    ::testing::Values(
+        RedrawCase{"EchoAtTheCursor", 80, 14, {"1,", 2}, {"1,2", 3}, "2"},
+        RedrawCase{"InsertRedrawsTheRestAndReturns", 80, 14, {"13", 1, true}, {"123", 2, true}, "23\x1b[1D"},
+        RedrawCase{"OverwriteSameCharMovesOnly", 80, 0, {"abc", 0}, {"abc", 1}, "\x1b[1C"},
+        RedrawCase{"BackspaceBlanksTheFreedCell", 80, 14, {"123", 3}, {"12", 2}, "\x1b[1D \x1b[1D"},
+        RedrawCase{"DeleteInTheMiddle", 80, 0, {"abcd", 1}, {"acd", 1}, "cd \x1b[3D"},
+        RedrawCase{"EscBlanksAllAndReturnsToStart", 80, 14, {"abc", 3}, {"", 0}, "\x1b[3D   \x1b[3D"},
+        RedrawCase{"HomeToColumnOne", 80, 0, {"abc", 3}, {"abc", 0}, "\r"},
+        RedrawCase{"WrapLeavesThePendingWrapOnTheNextRow", 10, 8, {"", 0}, {"ab", 2}, "ab \x1b[1D"},
+        RedrawCase{"InsertPastTheEdgeWrapsTheRest", 10, 8, {"a", 1}, {"abcd", 2, true}, "\x1b[1 qbcd\r"},
+        RedrawCase{"UpAcrossRows", 10, 8, {"abcd", 4}, {"abcd", 0}, "\x1b[1A\x1b[6C"},
+        RedrawCase{"DownAcrossRows", 10, 8, {"abcd", 0}, {"abcd", 4}, "\r\n\x1b[2C"},
+        RedrawCase{"LeftFromTheNextRowToTheLastColumn", 10, 8, {"ab", 2}, {"ab", 1}, "\x1b[1A\x1b[9C"},
+        RedrawCase{"ControlCodeAsItsSymbol", 80, 0, {"", 0}, {"\x01", 1}, "\xe2\x98\xba"},
+        RedrawCase{"HighCodeAsItsSymbol", 80, 0, {"", 0}, {"\x82", 1}, "\xc3\xa9"},
+        RedrawCase{"InsertModeShape", 80, 0, {"a", 1}, {"a", 1, true}, "\x1b[1 q"},
+        RedrawCase{"OverwriteModeShape", 80, 0, {"ab", 2, true}, {"ab", 1}, "\x1b[3 q\x1b[1D"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineDisplay, OpenShowsTheOverwriteCursor) {
+  LineDisplay display(80, 14, DisplayStyle{});
+  EXPECT_EQ(display.open(), "\x1b[3 q\x1b[?25h");
+  EXPECT_EQ(display.close(), "\x1b[?25l");
+}
+
+TEST(LineDisplay, PromptEndingAtTheRightEdgeStartsTheLineOnTheNextRow) {
+  LineDisplay display(80, 80, DisplayStyle{});
+  EXPECT_EQ(display.open(), "\x1b[3 q\x1b[?25h \x1b[1D");
+}
+
+TEST(LineDisplay, BellsComeFirstInTheSameRedraw) {
+  LineDisplay display(80, 0, DisplayStyle{});
+  display.open();
+  EXPECT_EQ(display.update({"a", 1}, 2), "\a\aa");
+}
+
+TEST(LineDisplay, LinuxConsoleShapesAndPlainCharacters) {
+  LineDisplay display(80, 0, DisplayStyle{false, CursorStyle::linuxConsole});
+  EXPECT_EQ(display.open(), "\x1b[?2c\x1b[?25h");
+  EXPECT_EQ(display.update({"\x01\x82", 2, true}), "\x1b[?4c?\x82");
+  EXPECT_EQ(restoreCursorSequence(CursorStyle::linuxConsole), "\x1b[?0c\x1b[?25h");
+  EXPECT_EQ(restoreCursorSequence(CursorStyle::xterm), "\x1b[0 q\x1b[?25h");
+}
+
+TEST(LineDisplay, RepaintDrawsPromptAndLineFromColumnOne) {
+  LineDisplay display(80, 14, DisplayStyle{});
+  display.open();
+  display.update({"1,2", 3});
+  EXPECT_EQ(display.repaint("ENTER A,B,C ? ", {"1,2", 1}), "\rENTER A,B,C ? 1,2\x1b[3 q\x1b[?25h\x1b[2D");
+}
+
+TEST(LineDisplay, ResizeRedrawsAtTheNewWidth) {
+  // 30 characters after a 14-column prompt: one row at 80 columns, two at
+  // 40, where a rewrapping terminal has put the cursor on the second row.
+  LineDisplay display(80, 14, DisplayStyle{});
+  display.open();
+  const EditLine line{std::string(30, 'x'), 30};
+  display.update(line);
+  EXPECT_EQ(display.resize(40, line), "\x1b[1A\x1b[10C" + std::string(30, 'x'));
+}
+
+// The display's bytes fed to a real emulator must give the screen a line
+// editor shows: the prompt, the text from the start position wrapped at the
+// right edge, every cell past the text blank, and the cursor on the cell of
+// its text position (column 1 of the next row when that is past the last
+// column). Random edits on small widths cross row ends in every way; the
+// line starts on the bottom row, so its growth scrolls the screen.
+TEST(LineDisplayOnAnEmulator, RandomEditsKeepTheScreenInStep) {
+  std::mt19937 rng(12345);
+  const EditAction actions[] = {EditAction::typeChar,    EditAction::typeChar,  EditAction::typeChar,
+                                EditAction::left,        EditAction::right,     EditAction::home,
+                                EditAction::end,         EditAction::backspace, EditAction::deleteChar,
+                                EditAction::deleteToEnd, EditAction::tab,       EditAction::toggleInsert,
+                                EditAction::wordLeft,    EditAction::wordRight};
+  struct Geometry {
+    int width;
+    std::size_t start;
+  };
+  for (const Geometry g : {Geometry{7, 0}, Geometry{7, 3}, Geometry{7, 6}, Geometry{7, 7}, Geometry{10, 12},
+                           Geometry{80, 14}, Geometry{80, 79}}) {
+    const int rows = static_cast<int>((g.start + kMaxLineLength + 1) / g.width) + 2;
+    testing::VtermScreen screen(rows, g.width);
+    // The prompt: g.start characters written at the bottom row.
+    const std::string prompt(g.start, 'P');
+    screen.feed(std::string(rows - 1, '\n') + prompt);
+    LineDisplay display(g.width, g.start, DisplayStyle{});
+    screen.feed(display.open());
+    EditLine line;
+    for (int step = 0; step < 600; ++step) {
+      const EditAction a = actions[rng() % std::size(actions)];
+      // Bursts of typing fill the line up to its limit now and then.
+      const int repeat = a == EditAction::typeChar && rng() % 8 == 0 ? 60 : 1;
+      for (int i = 0; i < repeat; ++i) applyAction(line, a, static_cast<char>('a' + rng() % 26));
+      screen.feed(display.update(line));
+      // The prompt started on the bottom row; each scroll took it one up.
+      const int top = screen.rows() - 1 - screen.scrolled;
+      std::string expected = prompt + line.text;
+      const std::size_t cells = ((g.start + kMaxLineLength) / g.width + 1) * g.width;
+      expected.resize(cells, ' ');
+      for (std::size_t r = 0; r * g.width < cells; ++r) {
+        const int row = top + static_cast<int>(r);
+        if (row < 0 || row >= screen.rows()) continue;
+        ASSERT_EQ(screen.cells(row), expected.substr(r * g.width, g.width))
+            << "width " << g.width << " start " << g.start << " step " << step << "\n"
+            << screen.dump();
+      }
+      const std::size_t at = g.start + line.cursor;
+      ASSERT_EQ(screen.cursorRow(), top + static_cast<int>(at / g.width)) << "step " << step;
+      ASSERT_EQ(screen.cursorCol(), static_cast<int>(at % g.width)) << "step " << step;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace veskar

@@ -1,0 +1,281 @@
+// The printer channel on real devices: a pseudo-terminal, /dev/full, paths
+// that are no printer, spooler commands, a device that stops taking bytes.
+#include "console/printer_device.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "console/printer.h"
+#include "support/raised_error.h"
+
+namespace veskar {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kShortTimeout{1000};
+
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (fs::temp_directory_path() / "veskar-printer-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    path_ = pattern;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  fs::path operator/(const char* name) const { return path_ / name; }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A pseudo-terminal pair: the slave is the printer, the master reads the paper.
+class Pty {
+ public:
+  Pty() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) throw std::runtime_error("pty");
+    slave_ = ::ptsname(master_);
+  }
+  ~Pty() { closeMaster(); }
+  const std::string& slavePath() const { return slave_; }
+  void closeMaster() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+  }
+  // Reads until count bytes have come or a second passes without any, then
+  // whatever more follows at once.
+  std::string read(std::size_t count) {
+    std::string bytes;
+    while (bytes.size() < count && readSome(bytes, 1000)) {
+    }
+    while (readSome(bytes, 100)) {
+    }
+    return bytes;
+  }
+
+ private:
+  bool readSome(std::string& bytes, int waitMs) {
+    char buffer[4096];
+    pollfd watch{master_, POLLIN, 0};
+    if (::poll(&watch, 1, waitMs) <= 0) return false;
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  int master_ = -1;
+  std::string slave_;
+};
+
+bool slaveHasOutputProcessing(const std::string& slave) {
+  const int fd = ::open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  struct termios settings {};
+  const bool ok = fd >= 0 && ::tcgetattr(fd, &settings) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!ok) throw std::runtime_error("tcgetattr");
+  return (settings.c_oflag & OPOST) != 0;
+}
+
+// The channel on the real device, as the program wires it.
+struct RealPrinter {
+  explicit RealPrinter(std::string target, milliseconds timeout = kShortTimeout)
+      : device(PrinterSettings{std::move(target), timeout}), channel(device) {}
+  LinuxPrinterDevice device;
+  PrinterChannel channel;
+
+  std::optional<RunTimeError> echo(const Statement& statement) {
+    return test::raisedError([&] { channel.echo(statement, ErrorSite::echoTraceProduct); });
+  }
+  // Echoes the statement again and again until the printer fails (at most
+  // `limit` times).
+  std::optional<RunTimeError> echoUntilFailure(const Statement& statement, int limit) {
+    for (int i = 0; i < limit; ++i) {
+      if (auto error = echo(statement)) return error;
+    }
+    return std::nullopt;
+  }
+};
+
+const std::string kLine80(80, 'w');
+const std::string kFactors = " FACTORS: ( 1 X + 1 )  ( 1 X + 6 )";
+
+TEST(PrinterDevice, TerminalGetsExactBytesInRawOutput) {
+  Pty pty;
+  ASSERT_TRUE(slaveHasOutputProcessing(pty.slavePath()));
+  RealPrinter printer(pty.slavePath());
+  ASSERT_FALSE(printer.echo(Statement().text(kLine80).end()));
+  ASSERT_FALSE(printer.echo(Statement().text(kFactors).end()));
+  ASSERT_FALSE(printer.echo(Statement().end()));
+  // With output processing on, each LF would reach the master as CR LF.
+  const std::string paper = kLine80 + "\r\n\r\n" + kFactors + "\r\n\r\n";
+  EXPECT_EQ(pty.read(paper.size()), paper);
+  EXPECT_FALSE(slaveHasOutputProcessing(pty.slavePath()));
+  printer.channel.closePrinter();
+  EXPECT_TRUE(slaveHasOutputProcessing(pty.slavePath()));
+}
+
+TEST(PrinterDevice, DevFullIsOutOfPaper) {
+  RealPrinter printer("/dev/full");
+  const auto error = printer.echo(Statement().text(kFactors).end());
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, ErrorNumber::outOfPaper);
+  printer.channel.closePrinter();
+}
+
+struct UnavailableCase {
+  const char* name;
+  std::function<fs::path(const ScratchDir&)> make;
+};
+
+void PrintTo(const UnavailableCase& c, std::ostream* os) { *os << c.name; }
+
+class UnavailablePrinter : public ::testing::TestWithParam<UnavailableCase> {};
+
+TEST_P(UnavailablePrinter, IsDeviceUnavailable) {
+  ScratchDir dir;
+  const fs::path path = GetParam().make(dir);
+  const std::string before = fs::is_regular_file(path) ? readFile(path) : "";
+  RealPrinter printer(path.string());
+  const auto error = printer.echo(Statement().text(kFactors).end());
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, ErrorNumber::deviceUnavailable);
+  EXPECT_FALSE(printer.channel.isOpen());
+  if (fs::is_regular_file(path)) {
+    EXPECT_EQ(readFile(path), before);  // opened, never written
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, UnavailablePrinter,
+    ::testing::Values(UnavailableCase{"MissingPath", [](const ScratchDir& d) { return d / "lp0"; }},
+                      UnavailableCase{"Directory", [](const ScratchDir& d) { return d.path(); }},
+                      UnavailableCase{"RegularFile",
+                                      [](const ScratchDir& d) {
+                                        std::ofstream(d / "file") << "kept\n";
+                                        return d / "file";
+                                      }},
+                      UnavailableCase{"FifoWithoutReader",
+                                      [](const ScratchDir& d) {
+                                        ::mkfifo((d / "fifo").c_str(), 0600);
+                                        return d / "fifo";
+                                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrinterDevice, CommandStartsAtFirstByteAndHasTheWholeJobAtClose) {
+  ScratchDir dir;
+  const fs::path out = dir / "out.txt";
+  RealPrinter printer("|cat > '" + out.string() + "'");
+  ASSERT_FALSE(printer.echo(Statement().text(kFactors)));  // left open; the next one ends the line
+  ASSERT_FALSE(printer.echo(Statement().end()));
+  ASSERT_FALSE(printer.echo(Statement().text(kLine80).end()));
+  printer.channel.closePrinter();
+  EXPECT_EQ(readFile(out), kFactors + "\r\n" + kLine80 + "\r\n\r\n");
+}
+
+// The command's end shows as EPIPE, never as SIGPIPE, whatever the process
+// does with that signal: here it is left at its default, which would kill.
+TEST(PrinterDevice, CommandThatEndsIsDeviceIOError) {
+  struct sigaction byDefault = {};
+  struct sigaction previous = {};
+  byDefault.sa_handler = SIG_DFL;
+  sigemptyset(&byDefault.sa_mask);
+  ::sigaction(SIGPIPE, &byDefault, &previous);
+  RealPrinter printer("|exit 0");
+  const auto error = printer.echoUntilFailure(Statement().text(kLine80).end(), 100000);
+  printer.channel.closePrinter();
+  ::sigaction(SIGPIPE, &previous, nullptr);
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, ErrorNumber::deviceIOError);
+}
+
+TEST(PrinterDevice, StalledTerminalIsDeviceTimeout) {
+  Pty pty;  // its master is never read: the buffers fill and stay full
+  RealPrinter printer(pty.slavePath(), kShortTimeout);
+  const auto start = std::chrono::steady_clock::now();
+  const auto error = printer.echoUntilFailure(Statement().text(kLine80).end(), 100000);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, ErrorNumber::deviceTimeout);
+  EXPECT_GE(waited, kShortTimeout);
+  printer.channel.closePrinter();
+}
+
+TEST(PrinterDevice, HungUpTerminalIsDeviceFault) {
+  Pty pty;
+  RealPrinter printer(pty.slavePath());
+  ASSERT_FALSE(printer.echo(Statement().text(kFactors).end()));
+  pty.closeMaster();
+  const auto error = printer.echo(Statement().text(kFactors).end());
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, ErrorNumber::deviceFault);
+  printer.channel.closePrinter();
+}
+
+// The table the README documents: a failed write's errno, its run-time error.
+TEST(PrinterDevice, WriteErrorsMapOntoTheirRunTimeErrors) {
+  const std::pair<int, ErrorNumber> rows[] = {
+      {ENOSPC, ErrorNumber::outOfPaper},       {EAGAIN, ErrorNumber::deviceTimeout},
+      {ETIMEDOUT, ErrorNumber::deviceTimeout}, {EIO, ErrorNumber::deviceFault},
+      {ENXIO, ErrorNumber::deviceUnavailable}, {ENODEV, ErrorNumber::deviceUnavailable},
+      {EPIPE, ErrorNumber::deviceIOError},     {EBADF, ErrorNumber::deviceIOError},
+  };
+  for (const auto& [error, number] : rows) {
+    EXPECT_EQ(printerError(conditionForWriteError(error)), number) << "errno " << error;
+  }
+}
+
+TEST(PrinterSettings, FromTheEnvironmentValues) {
+  struct Row {
+    const char* printer;
+    const char* timeout;
+    std::string target;
+    milliseconds wait;
+  };
+  const Row rows[] = {
+      {nullptr, nullptr, "/dev/lp0", milliseconds(30000)},
+      {"", "", "/dev/lp0", milliseconds(30000)},
+      {"/dev/usb/lp0", "5", "/dev/usb/lp0", milliseconds(5000)},
+      {"|lp -d office", "0.25", "|lp -d office", milliseconds(250)},
+      {"/dev/ttyS0", "0", "/dev/ttyS0", milliseconds(0)},
+      {nullptr, "-1", "/dev/lp0", milliseconds(30000)},
+      {nullptr, "10s", "/dev/lp0", milliseconds(30000)},
+      {nullptr, "nan", "/dev/lp0", milliseconds(30000)},
+  };
+  for (const Row& row : rows) {
+    const PrinterSettings settings = printerSettings(row.printer, row.timeout);
+    EXPECT_EQ(settings.target, row.target);
+    EXPECT_EQ(settings.timeout, row.wait) << (row.timeout ? row.timeout : "unset");
+  }
+}
+
+}  // namespace
+}  // namespace veskar

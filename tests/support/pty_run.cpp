@@ -1,0 +1,261 @@
+#include "support/pty_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace veskar::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kJobSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE};
+
+[[noreturn]] void fail(const char* what) {
+  const char* message = std::strerror(errno);
+  if (::write(2, what, std::strlen(what)) < 0 || ::write(2, message, std::strlen(message)) < 0) _exit(127);
+  _exit(127);
+}
+
+[[noreturn]] void execProgram(const PtyOptions& o, int slave, int inFd, int outFd) {
+  ::setpgid(0, 0);
+  // Still in the background until this call (SIGTTOU is ignored here).
+  if (::tcsetpgrp(slave, ::getpid()) != 0) fail("tcsetpgrp: ");
+  ::dup2(inFd >= 0 ? inFd : slave, 0);
+  ::dup2(outFd >= 0 ? outFd : slave, 1);
+  ::dup2(slave, 2);
+  struct rlimit noCore {
+    0, 0
+  };
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  ::unsetenv("LC_ALL");
+  ::unsetenv("LC_CTYPE");
+  ::setenv("LANG", o.lang.c_str(), 1);
+  ::setenv("TERM", o.term.c_str(), 1);
+  for (const std::string& entry : o.env) ::putenv(const_cast<char*>(entry.c_str()));
+  // Under AddressSanitizer the ending signals keep their default action, as
+  // in the plain build, instead of ending in the sanitizer's report.
+  ::setenv("ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_sigfpe=0", 0);
+  // Signals as a shell leaves them for its job.
+  for (int sig : kJobSignals) ::signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::execl(o.binary.c_str(), o.binary.c_str(), static_cast<char*>(nullptr));
+  fail("exec: ");
+}
+
+// The program runs as a shell's foreground job: a process group of its own in
+// the terminal's session, whose leader (this "shell") is its parent. Job
+// control depends on it: a stop signal sent to a process group that has no
+// parent in the session outside the group (an orphaned group) is dropped.
+// The shell ends the way the program ended, so that the test sees it.
+[[noreturn]] void runShell(const PtyOptions& o, int slave, int inFd, int outFd, int pidFd) {
+  ::setsid();
+  if (::ioctl(slave, TIOCSCTTY, 0) != 0) fail("TIOCSCTTY: ");
+  for (int sig : kJobSignals) ::signal(sig, SIG_IGN);
+  const pid_t program = ::fork();
+  if (program < 0) fail("fork: ");
+  if (program == 0) execProgram(o, slave, inFd, outFd);
+  ::setpgid(program, program);
+  if (::write(pidFd, &program, sizeof program) != sizeof program) fail("write: ");
+  ::close(pidFd);
+  int status = 0;
+  while (::waitpid(program, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFSIGNALED(status)) {
+    const int sig = WTERMSIG(status);
+    ::signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::kill(::getpid(), sig);
+  }
+  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
+}
+
+}  // namespace
+
+PtyRun::PtyRun(const PtyOptions& o) : screen_(o.rows, o.cols) {
+  struct winsize size {};
+  size.ws_row = static_cast<unsigned short>(o.rows);
+  size.ws_col = static_cast<unsigned short>(o.cols);
+  if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
+  ::tcgetattr(slave_, &initial_);
+  ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  int outFd = -1;
+  if (o.redirectOutput) {
+    char path[] = "/tmp/veskar-pty-out-XXXXXX";
+    outFd = ::mkstemp(path);
+    if (outFd < 0) throw std::runtime_error("mkstemp");
+    outputPath_ = path;
+  }
+  int inFd = -1;
+  if (!o.input.empty()) {
+    char path[] = "/tmp/veskar-pty-in-XXXXXX";
+    inFd = ::mkstemp(path);
+    if (inFd < 0 || ::write(inFd, o.input.data(), o.input.size()) != static_cast<ssize_t>(o.input.size())) {
+      throw std::runtime_error("input file");
+    }
+    ::lseek(inFd, 0, SEEK_SET);
+    ::unlink(path);
+  }
+  int pidPipe[2];
+  if (::pipe2(pidPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  shell_ = ::fork();
+  if (shell_ < 0) throw std::runtime_error("fork");
+  if (shell_ == 0) runShell(o, slave_, inFd, outFd, pidPipe[1]);
+  ::close(pidPipe[1]);
+  pid_t program = -1;
+  const bool started = ::read(pidPipe[0], &program, sizeof program) == sizeof program;
+  ::close(pidPipe[0]);
+  if (outFd >= 0) ::close(outFd);
+  if (inFd >= 0) ::close(inFd);
+  if (!started) throw std::runtime_error("the program did not start");
+  pid_ = program;
+  ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtyRun::~PtyRun() {
+  if (!exited_) {
+    ::kill(pid_, SIGKILL);
+    ::kill(pid_, SIGCONT);
+    ::waitpid(shell_, nullptr, 0);
+  }
+  ::close(master_);
+  ::close(slave_);
+  if (!outputPath_.empty()) ::unlink(outputPath_.c_str());
+}
+
+void PtyRun::pump(int milliseconds) {
+  struct pollfd p {
+    master_, POLLIN, 0
+  };
+  if (::poll(&p, 1, milliseconds) <= 0) return;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(master_, buf, sizeof buf);
+    if (n <= 0) return;
+    screen_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+  }
+}
+
+void PtyRun::type(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EINTR) {
+        pump(10);
+        continue;
+      }
+      throw std::runtime_error("write to the terminal");
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+bool PtyRun::waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    pump(0);
+    if (condition()) return true;
+    if (Clock::now() >= deadline) return false;
+    pump(20);
+  }
+}
+
+bool PtyRun::staysFalse(const std::function<bool()>& condition, std::chrono::milliseconds span) {
+  return !waitFor(condition, span);
+}
+
+bool PtyRun::screenShows(std::string_view text) const {
+  for (int r = 0; r < screen_.rows(); ++r) {
+    if (screen_.row(r).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void PtyRun::signal(int sig) { ::kill(pid_, sig); }
+
+void PtyRun::resize(int rows, int cols) {
+  struct winsize size {};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  screen_.resize(rows, cols);
+  // The kernel sends SIGWINCH to the terminal's foreground process group.
+  ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
+struct termios PtyRun::termios() const {
+  struct termios t {};
+  ::tcgetattr(slave_, &t);
+  return t;
+}
+
+int PtyRun::unreadInput() const {
+  int n = 0;
+  ::ioctl(slave_, FIONREAD, &n);
+  return n;
+}
+
+bool PtyRun::exitedNow() {
+  if (exited_) return true;
+  if (::waitpid(shell_, &status_, WNOHANG) == shell_) exited_ = true;
+  return exited_;
+}
+
+bool PtyRun::waitingForInput() const {
+  // "NUMBER args...", or "running", or -1 when blocked outside a system call.
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
+  std::string first;
+  in >> first;
+  if (first.empty() || first.find_first_not_of("0123456789") != std::string::npos) return false;
+  const long number = std::stol(first);
+  return number == SYS_ppoll || number == SYS_poll || number == SYS_read || number == SYS_pselect6 ||
+         number == SYS_select;
+}
+
+int PtyRun::waitExit() {
+  if (!waitFor([&] { return exitedNow(); })) return -1;
+  pump(0);
+  return status_;
+}
+
+bool PtyRun::waitStopped() {
+  return waitFor([&] {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string pid, name, state;
+    stat >> pid >> name >> state;
+    return state == "T";
+  });
+}
+
+std::string PtyRun::output() const {
+  std::ifstream in(outputPath_, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+bool sameSettings(const struct termios& a, const struct termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+}  // namespace veskar::testing

@@ -1,0 +1,85 @@
+// The program run on a pseudo-terminal, its screen read through an emulator
+// in the test process: keys in at the terminal's side, cells and cursor out.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/vterm_screen.h"
+
+namespace veskar::testing {
+
+struct PtyOptions {
+  std::string binary;
+  int rows = 25;
+  int cols = 80;
+  bool redirectOutput = false;   // standard output to a file, not the terminal
+  std::string input;             // when set: standard input from a file holding it
+  std::vector<std::string> env;  // NAME=VALUE added to the environment
+  std::string term = "xterm-256color";
+  std::string lang = "C.UTF-8";
+};
+
+class PtyRun {
+ public:
+  explicit PtyRun(const PtyOptions& options);
+  ~PtyRun();
+  PtyRun(const PtyRun&) = delete;
+  PtyRun& operator=(const PtyRun&) = delete;
+
+  // Generous, for a loaded machine; a passing test never waits this long.
+  static constexpr std::chrono::milliseconds kDeadline{15000};
+
+  VtermScreen& screen() { return screen_; }
+
+  void type(std::string_view bytes);
+  // Reads the program's output into the screen until the condition holds
+  // (true) or the deadline passes (false).
+  bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = kDeadline);
+  // Output shown for this long without the condition becoming true.
+  bool staysFalse(const std::function<bool()>& condition, std::chrono::milliseconds span);
+  bool screenShows(std::string_view text) const;
+
+  void signal(int sig);
+  void resize(int rows, int cols);
+  // The terminal's settings, read at the terminal's side, now and as they
+  // were before the program started.
+  struct termios termios() const;
+  const struct termios& initialTermios() const { return initial_; }
+  // Bytes typed but not yet read by the program.
+  int unreadInput() const;
+  // Waits for the end of the process; its wait status, or -1 at the deadline.
+  int waitExit();
+  // Whether the process has ended (without waiting).
+  bool exitedNow();
+  // Whether the program is blocked waiting for input (not, for instance, in
+  // the pause before the closing prompt's wait).
+  bool waitingForInput() const;
+  // Waits until the process has stopped (true) or the deadline passed.
+  bool waitStopped();
+  // What the program wrote to standard output when it was redirected.
+  std::string output() const;
+
+ private:
+  void pump(int milliseconds);
+
+  VtermScreen screen_;
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;    // the program
+  pid_t shell_ = -1;  // its parent, our child
+  bool exited_ = false;
+  int status_ = 0;
+  std::string outputPath_;
+  struct termios initial_ {};
+};
+
+bool sameSettings(const struct termios& a, const struct termios& b);
+
+}  // namespace veskar::testing

@@ -1,0 +1,489 @@
+// The line editor end to end: the built program on a pseudo-terminal, its
+// screen read through a terminal emulator. Every scenario runs twice: with
+// standard output on the terminal, and redirected to a file (the echo then
+// goes to the terminal and the accepted text to the file).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <memory>
+#include <string>
+
+#include "console/runtime.h"
+#include "support/pty_run.h"
+
+namespace veskar {
+namespace {
+
+using testing::CursorShape;
+using testing::PtyOptions;
+using testing::PtyRun;
+using testing::VtermScreen;
+
+constexpr std::string_view kFlagPrompt = "2 = 1 + OUTPUT TO PRINTER ? ";
+constexpr std::string_view kCoefficientPrompt = "ENTER A,B,C ? ";
+constexpr std::string_view kClosingPrompt = "Hit any key to return to system";
+
+constexpr std::string_view kLeft = "\x1b[D";
+constexpr std::string_view kRight = "\x1b[C";
+constexpr std::string_view kHome = "\x1b[H";
+constexpr std::string_view kInsert = "\x1b[2~";
+constexpr std::string_view kCtrlRight = "\x1b[1;5C";
+constexpr std::string_view kBackspace = "\x7f";
+
+class OnTerminal : public ::testing::TestWithParam<bool> {
+ protected:
+  bool redirected() const { return GetParam(); }
+
+  // Starts the program and waits for its first entry, the printout flag.
+  void start(int cols = 80, int rows = 25) {
+    PtyOptions o;
+    o.binary = VESKAR_BINARY;
+    o.rows = rows;
+    o.cols = cols;
+    o.redirectOutput = redirected();
+    run_ = std::make_unique<PtyRun>(o);
+    waitReading(kFlagPrompt);
+  }
+
+  // Starts and answers the flag entry: the coefficient entry is read.
+  void startAtCoefficients() {
+    start();
+    run_->type("0\r");
+    waitReading(kCoefficientPrompt);
+  }
+
+  VtermScreen& screen() { return run_->screen(); }
+
+  // The program reads the next line when it shows the cursor again; the line
+  // starts where the cursor then stands (right after the prompt, or at the
+  // first column when the prompt went to the redirected output).
+  void waitReading(std::string_view prompt) {
+    const int shown = ++readings_;
+    ASSERT_TRUE(run_->waitFor([&] { return screen().cursorShown >= shown; })) << screen().dump();
+    originRow_ = screen().cursorRow() + screen().scrolled;
+    originCol_ = screen().cursorCol();
+    if (!redirected()) {
+      const std::string before = screen().cells(originRow_ - screen().scrolled).substr(0, originCol_);
+      if (originCol_ > 0) {
+        EXPECT_TRUE(before.ends_with(prompt)) << before;
+      }
+    } else {
+      EXPECT_EQ(originCol_, 0);
+    }
+  }
+
+  // n cells of the screen from the line's start, across the row ends.
+  std::string cellsFromStart(std::size_t n) {
+    std::string out;
+    const int cols = screen().cols();
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t at = static_cast<std::size_t>(originCol_) + i;
+      const int row = originRow_ - screen().scrolled + static_cast<int>(at / cols);
+      out += screen().cells(row).substr(at % cols, 1);
+    }
+    return out;
+  }
+
+  // The line shows text, with the cells after it blank, and the cursor on
+  // the cell of text position cursor.
+  bool shows(std::string_view text, std::size_t cursor) {
+    const int cols = screen().cols();
+    const std::size_t at = static_cast<std::size_t>(originCol_) + cursor;
+    const std::string want = std::string(text) + "   ";
+    return cellsFromStart(want.size()) == want &&
+           screen().cursorRow() == originRow_ - screen().scrolled + static_cast<int>(at / cols) &&
+           screen().cursorCol() == static_cast<int>(at % cols);
+  }
+
+  void expectShows(std::string_view text, std::size_t cursor) {
+    EXPECT_TRUE(run_->waitFor([&] { return shows(text, cursor); }))
+        << "want \"" << text << "\" cursor " << cursor << "\n"
+        << screen().dump() << "cursor " << screen().cursorRow() << "," << screen().cursorCol();
+  }
+
+  // The closing prompt is shown and, after its pause, the key awaited.
+  void waitClosingPrompt() {
+    // (Its start: on a narrow terminal the rest wraps.)
+    ASSERT_TRUE(run_->waitFor([&] { return run_->screenShows("Hit any key"); })) << screen().dump();
+    ASSERT_TRUE(run_->waitFor([&] { return run_->waitingForInput() || run_->exitedNow(); }));
+    ASSERT_FALSE(run_->exitedNow());
+  }
+
+  // Ctrl-C at a prompt: "*Break*" after the text, the closing prompt at the
+  // terminal (output there too), a key, and the end with the terminal as it
+  // was before.
+  void breakAndEnd() {
+    run_->type("\x03");
+    if (!redirected()) {
+      waitClosingPrompt();
+      run_->type("\x1b[A");  // one key, a sequence: all of it is taken
+    }
+    const int status = run_->waitExit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), kBreakExitStatus);
+    expectTerminalRestored();
+  }
+
+  void expectTerminalRestored() {
+    EXPECT_TRUE(testing::sameSettings(run_->termios(), run_->initialTermios()));
+    EXPECT_TRUE(screen().cursorVisible);
+    EXPECT_EQ(screen().cursorShape, CursorShape::block);
+  }
+
+  std::unique_ptr<PtyRun> run_;
+  int readings_ = 0;
+  int originRow_ = 0;  // counted with the rows scrolled off since the start
+  int originCol_ = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(Output, OnTerminal, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Redirected" : "OnTerminal"; });
+
+TEST_P(OnTerminal, EntryTypedWithEditsAsANewUserWould) {
+  start();
+  if (!redirected()) {
+    EXPECT_TRUE(run_->screenShows(" PROGRAM TO VE- S K A R BINOMIALS"));
+  }
+  EXPECT_EQ(screen().cursorShape, CursorShape::underline);
+  run_->type("0\r");
+  waitReading(kCoefficientPrompt);
+  run_->type("1,5,x");
+  run_->type(kBackspace);
+  run_->type("6");
+  expectShows("1,5,6", 5);
+  run_->type(std::string(kHome) + std::string(kInsert) + "2");
+  expectShows("21,5,6", 1);
+  EXPECT_EQ(screen().cursorShape, CursorShape::block);
+  run_->type(kCtrlRight);
+  expectShows("21,5,6", 3);
+  EXPECT_EQ(screen().cursorShape, CursorShape::underline);
+  run_->type(kBackspace);
+  expectShows("215,6", 2);
+  run_->type("\x1b");
+  expectShows("", 0);
+  run_->type("1,5,6\r");
+  waitReading("(Y/N) ? ");
+  if (redirected()) {
+    EXPECT_NE(run_->output().find("ENTER A,B,C ? 1,5,6\r\n"), std::string::npos) << run_->output();
+  }
+  breakAndEnd();
+}
+
+TEST_P(OnTerminal, The255thCharacterFitsAndThe256thIsRefused) {
+  // 14 rows: the flag prompt stands on the bottom row and the line scrolls
+  // the screen as it wraps.
+  start(80, 14);
+  const std::string zeros(255, '0');
+  run_->type(zeros);
+  expectShows(zeros, 255);
+  if (!redirected()) {
+    EXPECT_EQ(screen().scrolled, 3);
+  }
+  const int bells = screen().bells;
+  run_->type("0");
+  EXPECT_TRUE(run_->waitFor([&] { return screen().bells == bells + 1; }));
+  expectShows(zeros, 255);
+  run_->type("\r");
+  waitReading(kCoefficientPrompt);
+  if (redirected()) {
+    EXPECT_NE(run_->output().find(std::string(kFlagPrompt) + zeros + "\r\n"), std::string::npos);
+  }
+  breakAndEnd();
+}
+
+TEST_P(OnTerminal, BackspaceAtPositionZeroDeletesTheFirstCharacter) {
+  start();
+  run_->type("abc");
+  run_->type(kHome);
+  run_->type(kBackspace);
+  expectShows("bc", 0);
+  breakAndEnd();
+}
+
+TEST_P(OnTerminal, RightAtTheEndEntersABlank) {
+  start();
+  run_->type("ab");
+  run_->type(kRight);
+  expectShows("ab ", 3);
+  run_->type("c");
+  expectShows("ab c", 4);
+  breakAndEnd();
+}
+
+TEST_P(OnTerminal, InsertThenLeftOverwritesAgain) {
+  start();
+  run_->type("abc");
+  run_->type(kInsert);
+  EXPECT_TRUE(run_->waitFor([&] { return screen().cursorShape == CursorShape::block; }));
+  run_->type(kLeft);
+  run_->type("Z");
+  expectShows("abZ", 3);
+  EXPECT_EQ(screen().cursorShape, CursorShape::underline);
+  breakAndEnd();
+}
+
+TEST_P(OnTerminal, TabAtPositionThreeOverwritesFive) {
+  start();
+  run_->type("abcdefghij");
+  run_->type(std::string(kHome) + std::string(kRight) + std::string(kRight) + std::string(kRight));
+  run_->type("\t");
+  expectShows("abc     ij", 8);
+  breakAndEnd();
+}
+
+TEST_P(OnTerminal, EscErasesTheTextAndReturnsToTheStart) {
+  start();
+  run_->type("12345");
+  expectShows("12345", 5);
+  run_->type("\x1b");
+  expectShows("", 0);
+  run_->type("7");
+  expectShows("7", 1);
+  breakAndEnd();
+}
+
+TEST_P(OnTerminal, TwoRowTextAcceptedOnItsFirstRow) {
+  start();
+  // Blanks inside a number are ignored: the entry reads as 0.
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "0 ";
+  run_->type(text);
+  run_->type(kHome);
+  expectShows(text, 0);
+  const int firstRow = originRow_;
+  run_->type("\r");
+  waitReading(kCoefficientPrompt);
+  if (redirected()) {
+    // The terminal's next row is the second row of the text: the next echo
+    // starts there.
+    EXPECT_EQ(originRow_, firstRow + 1);
+  } else {
+    // The line end goes to the second row of the text, the empty line before
+    // the form line ends it, and the form line follows.
+    EXPECT_EQ(screen().row(firstRow + 2 - screen().scrolled), "FORM MUST BE AX^2 + BX + C")
+        << screen().dump();
+  }
+  breakAndEnd();
+}
+
+TEST_P(OnTerminal, PromptEndingAtTheRightEdgeStartsTheLineOnTheNextRow) {
+  start(static_cast<int>(kFlagPrompt.size()));
+  if (!redirected()) {
+    EXPECT_EQ(screen().row(originRow_ - 1 - screen().scrolled), "2 = 1 + OUTPUT TO PRINTER ?");
+  }
+  EXPECT_EQ(originCol_, 0);
+  run_->type("1");
+  expectShows("1", 1);
+  breakAndEnd();
+}
+
+TEST_P(OnTerminal, CtrlCMovesToTheEndAndBreaks) {
+  startAtCoefficients();
+  run_->type("1,2");
+  run_->type(std::string(kLeft) + std::string(kLeft));
+  expectShows("1,2", 1);
+  run_->type("\x03");
+  if (redirected()) {
+    ASSERT_TRUE(WIFEXITED(run_->waitExit()));
+    EXPECT_TRUE(run_->output().ends_with("ENTER A,B,C ? *Break*")) << run_->output();
+    EXPECT_EQ(cellsFromStart(6), "1,2   ");
+  } else {
+    waitClosingPrompt();
+    EXPECT_EQ(screen().row(originRow_ - screen().scrolled), "ENTER A,B,C ? 1,2*Break*");
+    EXPECT_EQ(screen().row(originRow_ + 1 - screen().scrolled), kClosingPrompt);
+    run_->type("x");
+    ASSERT_TRUE(WIFEXITED(run_->waitExit()));
+  }
+  expectTerminalRestored();
+}
+
+TEST_P(OnTerminal, ClosingPromptIgnoresKeysTypedBeforeIt) {
+  start();
+  run_->type("12");
+  expectShows("12", 2);
+  // Keys typed with the break, before the closing prompt, do not count.
+  run_->type("\x03xyz");
+  if (!redirected()) {
+    waitClosingPrompt();
+    EXPECT_TRUE(run_->staysFalse([&] { return run_->exitedNow(); }, std::chrono::milliseconds(300)));
+    run_->type("\x1b[15~");  // F5
+  }
+  ASSERT_TRUE(WIFEXITED(run_->waitExit()));
+  // Nothing is left over for the shell: not the keys, not a part of F5.
+  EXPECT_EQ(run_->unreadInput(), 0);
+  expectTerminalRestored();
+}
+
+TEST_P(OnTerminal, TypedAheadBatchPast255IsRefusedWholeWithOneBell) {
+  start();
+  const std::string zeros(250, '0');
+  run_->type(zeros);
+  expectShows(zeros, 250);
+  const int bells = screen().bells;
+  run_->type("0000000000");
+  EXPECT_TRUE(run_->waitFor([&] { return screen().bells == bells + 1; }));
+  expectShows(zeros, 250);
+  run_->type("00000");
+  expectShows(zeros + "00000", 255);
+  breakAndEnd();
+}
+
+TEST_P(OnTerminal, CtrlCTypedAheadWaitsForTheNextPrompt) {
+  startAtCoefficients();
+  run_->type("1,2,3\r\x03");
+  if (redirected()) {
+    ASSERT_TRUE(WIFEXITED(run_->waitExit()));
+    EXPECT_TRUE(run_->output().ends_with("(Y/N) ? *Break*")) << run_->output();
+  } else {
+    waitClosingPrompt();
+    EXPECT_TRUE(run_->screenShows("(Y/N) ? *Break*")) << screen().dump();
+    run_->type("x");
+    ASSERT_TRUE(WIFEXITED(run_->waitExit()));
+  }
+  expectTerminalRestored();
+}
+
+TEST_P(OnTerminal, WrapFollowsTheTerminalsNewWidth) {
+  startAtCoefficients();
+  run_->type("1234567890");
+  expectShows("1234567890", 10);
+  run_->resize(25, 100);
+  const std::string more(80, 'x');
+  run_->type(more);
+  // At 100 columns: the first row holds 100 cells, the rest wraps below.
+  expectShows("1234567890" + more, 90);
+  const std::string line = std::string(redirected() ? "" : kCoefficientPrompt) + "1234567890" + more;
+  EXPECT_EQ(screen().row(originRow_ - screen().scrolled), line.substr(0, 100));
+  breakAndEnd();
+}
+
+TEST_P(OnTerminal, SigintIsCtrlBreak) {
+  startAtCoefficients();
+  run_->type("1,2");
+  expectShows("1,2", 3);
+  run_->signal(SIGINT);
+  if (redirected()) {
+    ASSERT_TRUE(WIFEXITED(run_->waitExit()));
+    EXPECT_TRUE(run_->output().ends_with("ENTER A,B,C ? *Break*")) << run_->output();
+  } else {
+    waitClosingPrompt();
+    EXPECT_TRUE(run_->screenShows("ENTER A,B,C ? 1,2*Break*")) << screen().dump();
+    run_->type("x");
+    ASSERT_TRUE(WIFEXITED(run_->waitExit()));
+  }
+  expectTerminalRestored();
+}
+
+TEST_P(OnTerminal, NormalEndRestoresTheTerminal) {
+  startAtCoefficients();
+  EXPECT_FALSE(testing::sameSettings(run_->termios(), run_->initialTermios()));
+  run_->type("1,2,3\r");
+  waitReading("(Y/N) ? ");
+  run_->type("n\r");
+  const int status = run_->waitExit();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  expectTerminalRestored();
+}
+
+TEST_P(OnTerminal, EndingSignalsRestoreTheTerminalThenEndTheProcess) {
+  for (const int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT}) {
+    readings_ = 0;
+    startAtCoefficients();
+    run_->type("1,2");
+    expectShows("1,2", 3);
+    // Raw mode while the line is read: no canonical input, echo or signals.
+    const struct termios raw = run_->termios();
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+    EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+    run_->signal(sig);
+    const int status = run_->waitExit();
+    ASSERT_TRUE(WIFSIGNALED(status)) << strsignal(sig) << " status " << status;
+    EXPECT_EQ(WTERMSIG(status), sig) << strsignal(sig);
+    EXPECT_TRUE(testing::sameSettings(run_->termios(), run_->initialTermios())) << strsignal(sig);
+    EXPECT_TRUE(screen().cursorVisible) << strsignal(sig);
+    EXPECT_EQ(screen().cursorShape, CursorShape::block) << strsignal(sig);
+  }
+}
+
+TEST_P(OnTerminal, StopRestoresAndContinueSetsRawModeAndRedrawsTheLine) {
+  startAtCoefficients();
+  run_->type("1,2");
+  run_->type(kLeft);
+  expectShows("1,2", 2);
+  run_->signal(SIGTSTP);
+  ASSERT_TRUE(run_->waitStopped());
+  EXPECT_TRUE(testing::sameSettings(run_->termios(), run_->initialTermios()));
+  EXPECT_TRUE(screen().cursorVisible);
+  // Meanwhile the shell has written below the line.
+  screen().feed("\r\n$ fg\r\n");
+  const int row = screen().cursorRow();
+  run_->signal(SIGCONT);
+  const std::string line = std::string(redirected() ? "" : kCoefficientPrompt) + "1,2";
+  EXPECT_TRUE(run_->waitFor([&] {
+    return screen().row(row) == line && screen().cursorRow() == row &&
+           screen().cursorCol() == static_cast<int>(line.size()) - 1;
+  })) << screen().dump();
+  EXPECT_EQ(run_->termios().c_lflag & ICANON, 0u);
+  EXPECT_TRUE(screen().cursorVisible);
+  // The line goes on being edited where it now stands.
+  run_->type("9");
+  EXPECT_TRUE(run_->waitFor([&] { return screen().row(row) == line.substr(0, line.size() - 1) + "9"; }))
+      << screen().dump();
+  breakAndEnd();
+}
+
+TEST_P(OnTerminal, RunTimeErrorAtTheConsoleRestoresTheTerminal) {
+  PtyOptions o;
+  o.binary = VESKAR_BINARY;
+  o.redirectOutput = redirected();
+  o.env = {"VESKAR_PRINTER=/nonexistent/veskar-printer"};
+  run_ = std::make_unique<PtyRun>(o);
+  waitReading(kFlagPrompt);
+  // Printout flag 2 and a problem with a rejected candidate: its trace line
+  // goes to the missing printer.
+  run_->type("2\r");
+  waitReading(kCoefficientPrompt);
+  run_->type("1,-5,6\r");
+  const std::string report = "Device unavailable in module VESKAR   at address 0ACC:0852";
+  if (!redirected()) {
+    waitClosingPrompt();
+    EXPECT_TRUE(run_->screenShows(report)) << screen().dump();
+    run_->type("x");
+  }
+  const int status = run_->waitExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ErrorNumber::deviceUnavailable));
+  if (redirected()) {
+    EXPECT_TRUE(run_->output().ends_with("\r\n" + report + "\r\n")) << run_->output();
+  }
+  expectTerminalRestored();
+}
+
+// Standard input from a file, the screen a terminal: the bytes are shown as
+// if typed, and the end of the file is a run-time error, reported without the
+// closing prompt; the terminal (its cursor) is left as it was.
+TEST_P(OnTerminal, RedirectedInputShownAsTypedUntilItsEnd) {
+  PtyOptions o;
+  o.binary = VESKAR_BINARY;
+  o.redirectOutput = redirected();
+  o.input = "0\r\n1,2\b3";
+  run_ = std::make_unique<PtyRun>(o);
+  const int status = run_->waitExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ErrorNumber::inputPastEnd));
+  const std::string report = "Input past end of file in module VESKAR   at address 0ACC:01A6";
+  if (redirected()) {
+    EXPECT_TRUE(run_->output().ends_with("ENTER A,B,C ? \r\n" + report + "\r\n")) << run_->output();
+  } else {
+    EXPECT_TRUE(run_->screenShows("ENTER A,B,C ? 1,3")) << screen().dump();
+    EXPECT_TRUE(run_->screenShows(report)) << screen().dump();
+    EXPECT_FALSE(run_->screenShows("Hit any key"));
+  }
+  expectTerminalRestored();
+}
+
+}  // namespace
+}  // namespace veskar
