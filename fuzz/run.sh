@@ -9,7 +9,7 @@ build=$1 seconds=$2
 cd "$(dirname "$0")/.."
 
 # Longest input per target: a typed line, a key sequence, a scripted session.
-declare -A max_len=([line_input]=300 [editor]=1024 [whole_run]=4096)
+declare -A max_len=([line_input]=300 [editor]=1024 [key_decoder]=256 [whole_run]=4096)
 
 status=0
 summary=""

@@ -29,6 +29,7 @@ std::span<const Target> targets() {
   static constexpr std::array kTargets{
       Target{"line_input", checkLineInput},
       Target{"editor", checkEditor},
+      Target{"key_decoder", checkKeyDecoder},
       Target{"whole_run", checkWholeRun},
   };
   return kTargets;

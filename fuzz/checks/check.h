@@ -17,6 +17,7 @@ using CheckFunction = CheckResult (*)(std::string_view input);
 
 CheckResult checkLineInput(std::string_view input);
 CheckResult checkEditor(std::string_view input);
+CheckResult checkKeyDecoder(std::string_view input);
 CheckResult checkWholeRun(std::string_view input);
 
 struct Target {

@@ -21,9 +21,7 @@ constexpr unsigned char kDeleteKey = 0xFE;
 constexpr unsigned char kBatchKey = 0xFF;
 constexpr std::size_t kLongestBatch = 20;
 
-bool isWordChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool isWordChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 bool startsWord(const std::string& text, std::size_t at) {
   return isWordChar(text[at]) && (at == 0 || !isWordChar(text[at - 1]));
@@ -89,8 +87,10 @@ void checkKey(const EditLine& before, const EditLine& after, const EditResult& r
       checkTyping(before, after, r, typed);
       break;
     case EditAction::right:
-      if (before.cursor == before.text.size()) checkTyping(before, after, r, " ");
-      else require(after.cursor == before.cursor + 1 && after.text == before.text, "Right misplaced");
+      if (before.cursor == before.text.size())
+        checkTyping(before, after, r, " ");
+      else
+        require(after.cursor == before.cursor + 1 && after.text == before.text, "Right misplaced");
       break;
     case EditAction::accept:
       require(r.accepted && after.text == before.text, "Enter did not accept the text as it stood");
@@ -139,9 +139,9 @@ void checkKey(const EditLine& before, const EditLine& after, const EditResult& r
       break;
     case EditAction::home:
     case EditAction::end:
-      require(after.text == before.text &&
-                  after.cursor == (action == EditAction::home ? 0 : after.text.size()),
-              "Home or End misplaced");
+      require(
+          after.text == before.text && after.cursor == (action == EditAction::home ? 0 : after.text.size()),
+          "Home or End misplaced");
       break;
   }
 }

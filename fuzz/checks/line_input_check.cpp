@@ -91,9 +91,12 @@ std::string canonicalLine(const std::vector<FieldValue>& values, std::span<const
 
 std::string_view faultMessage(LineFault fault) {
   switch (fault) {
-    case LineFault::overflow: return "\r\nOverflow";
-    case LineFault::typeMismatch: return "\r\nType mismatch";
-    default: return "";
+    case LineFault::overflow:
+      return "\r\nOverflow";
+    case LineFault::typeMismatch:
+      return "\r\nType mismatch";
+    default:
+      return "";
   }
 }
 
@@ -117,19 +120,20 @@ void checkEntry(const Shape& shape, std::string_view line, const ParsedLine& par
   }
   const std::string promptLine = std::string(shape.prompt) + "? " + std::string(line) + "\r\n";
   if (parsed.fault == LineFault::none) {
-    require(sameValues(got, parsed.values, shape.fields),
-            "the entry stored " + describe(got, shape.fields) + ", the parse gave " +
-                describe(parsed.values, shape.fields));
-    require(host.out == promptLine, "accepted entry showed " + quoted(host.out));
+    if (!sameValues(got, parsed.values, shape.fields))
+      fail("the entry stored " + describe(got, shape.fields) + ", the parse gave " +
+           describe(parsed.values, shape.fields));
+    if (host.out != promptLine) fail("accepted entry showed " + quoted(host.out));
     return;
   }
   const ParsedLine fallback = parseLine(shape.fallbackLine, shape.fields);
-  require(sameValues(got, fallback.values, shape.fields),
-          "after a rejected line the entry stored " + describe(got, shape.fields));
+  if (!sameValues(got, fallback.values, shape.fields))
+    fail("after a rejected line the entry stored " + describe(got, shape.fields));
   const std::string expected = promptLine + std::string(faultMessage(parsed.fault)) +
                                "\r\nRedo from start\r\n" + std::string(shape.prompt) + "? " +
                                std::string(shape.fallbackLine) + "\r\n";
-  require(host.out == expected, "rejected entry showed " + quoted(host.out) + ", expected " + quoted(expected));
+  if (host.out != expected)
+    fail("rejected entry showed " + quoted(host.out) + ", expected " + quoted(expected));
 }
 
 }  // namespace
@@ -143,22 +147,22 @@ CheckResult checkLineInput(std::string_view input) {
 
     const ParsedLine parsed = parseLine(line, shape.fields);
     if (parsed.fault != LineFault::none) {
-      require(parsed.values.empty(), context + "a rejected line gave values");
+      if (!parsed.values.empty()) fail(context + "a rejected line gave values");
     } else {
-      require(parsed.values.size() == shape.fields.size(), context + "wrong number of values");
+      if (parsed.values.size() != shape.fields.size()) fail(context + "wrong number of values");
       for (std::size_t i = 0; i < shape.fields.size(); ++i) {
         if (shape.fields[i] == FieldKind::number) {
-          require(std::isfinite(parsed.values[i].number), context + "a number field is not finite");
+          if (!std::isfinite(parsed.values[i].number)) fail(context + "a number field is not finite");
         } else {
-          require(line.find(parsed.values[i].text) != std::string_view::npos,
-                  context + "string " + quoted(parsed.values[i].text) + " is not a piece of the line");
+          if (line.find(parsed.values[i].text) == std::string_view::npos)
+            fail(context + "string " + quoted(parsed.values[i].text) + " is not a piece of the line");
         }
       }
       const std::string again = canonicalLine(parsed.values, shape.fields);
       const ParsedLine reparsed = parseLine(again, shape.fields);
-      require(reparsed.fault == LineFault::none && sameValues(reparsed.values, parsed.values, shape.fields),
-              context + "values " + describe(parsed.values, shape.fields) + " written as " + quoted(again) +
-                  " parse differently");
+      if (!(reparsed.fault == LineFault::none && sameValues(reparsed.values, parsed.values, shape.fields)))
+        fail(context + "values " + describe(parsed.values, shape.fields) + " written as " + quoted(again) +
+             " parse differently");
     }
     if (typesAsItStands(line)) {
       try {

@@ -20,9 +20,7 @@ bool allDigits(std::string_view s) {
 
 // A byte the line editor can put into the text: a character (32 and above)
 // or one of the control characters that enter the text as symbols.
-bool isTextByte(unsigned char c) {
-  return actionForByte(c) == EditAction::typeChar;
-}
+bool isTextByte(unsigned char c) { return actionForByte(c) == EditAction::typeChar; }
 
 bool isExponentBody(std::string_view body) {
   const std::size_t e = body.find('E');
@@ -50,7 +48,8 @@ bool isFixedBody(std::string_view body) {
   if (body.empty() || body.size() > 8) return false;
   const std::size_t point = body.find('.');
   const std::string_view whole = body.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : body.substr(point + 1);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view{} : body.substr(point + 1);
   if (!allDigits(whole) || !allDigits(fraction)) return false;
   if (point != std::string_view::npos && (fraction.empty() || fraction.back() == '0')) return false;
   if (!whole.empty() && whole[0] == '0') return false;  // no "0" before the point, no leading zeros
@@ -59,7 +58,8 @@ bool isFixedBody(std::string_view body) {
   long p = 0;
   if (!whole.empty()) {
     // Trailing zeros of a whole number only place the point.
-    n = static_cast<long>(fraction.empty() ? whole.find_last_not_of('0') + 1 : whole.size() + fraction.size());
+    n = static_cast<long>(fraction.empty() ? whole.find_last_not_of('0') + 1
+                                           : whole.size() + fraction.size());
     p = static_cast<long>(whole.size());
   } else {
     const std::size_t firstNonZero = fraction.find_first_not_of('0');
@@ -99,8 +99,10 @@ class Reader {
   // number is positive.
   bool signedNumber() {
     bool plus = false;
-    if (literal(" +")) plus = true;
-    else if (!literal("  ")) return false;
+    if (literal(" +"))
+      plus = true;
+    else if (!literal("  "))
+      return false;
     const std::optional<double> value = number();
     return value && plus == (*value > 0);
   }
@@ -114,7 +116,8 @@ class Reader {
 
 bool isProductLine(std::string_view line) {
   Reader r(line);
-  return r.number() && r.literal("X^2") && r.signedNumber() && r.literal("X") && r.signedNumber() && r.atEnd();
+  return r.number() && r.literal("X^2") && r.signedNumber() && r.literal("X") && r.signedNumber() &&
+         r.atEnd();
 }
 
 bool isFactorLine(std::string_view line, std::string_view opening) {
@@ -182,9 +185,9 @@ constexpr std::array kPrompts{
 };
 
 constexpr std::array kErrorTexts{
-    std::string_view{"Overflow"},         std::string_view{"Device timeout"},
-    std::string_view{"Device fault"},     std::string_view{"Out of paper"},
-    std::string_view{"Device I/O error"}, std::string_view{"Input past end of file"},
+    std::string_view{"Overflow"},           std::string_view{"Device timeout"},
+    std::string_view{"Device fault"},       std::string_view{"Out of paper"},
+    std::string_view{"Device I/O error"},   std::string_view{"Input past end of file"},
     std::string_view{"Device unavailable"},
 };
 

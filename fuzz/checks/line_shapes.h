@@ -10,9 +10,9 @@ namespace veskar::fuzz {
 
 enum class LineKind {
   empty,
-  banner,          // the two banner lines and the three closed menu lines
-  form,            // "FORM MUST BE AX^2 + BX + C"
-  flagPrompt,      // "2 = 1 + OUTPUT TO PRINTER ? " and the typed text
+  banner,      // the two banner lines and the three closed menu lines
+  form,        // "FORM MUST BE AX^2 + BX + C"
+  flagPrompt,  // "2 = 1 + OUTPUT TO PRINTER ? " and the typed text
   coefficientPrompt,
   continuePrompt,  // "DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ? " and the text
   rePrompt,        // "? " and the text, an entry with an empty prompt asked again
@@ -24,8 +24,8 @@ enum class LineKind {
   productLine,
   traceFactors,
   factorLine,
-  answerBox,       // the three lines of asterisks around "ANSWER FOR"
-  factorsBox,      // "***********", "* FACTORS *"
+  answerBox,   // the three lines of asterisks around "ANSWER FOR"
+  factorsBox,  // "***********", "* FACTORS *"
   primeLine,
   errorReport,
 };

@@ -1,0 +1,188 @@
+// Whole scripted sessions: 100,000 problems of small bounds, and a session
+// whose output is nearly all trace lines. Each runs in-process (the dialogue
+// on an in-memory host that only counts the output) and as the real process
+// (build/veskar, or $VESKAR_BINARY, with standard input from a file and
+// standard output a pipe that this program drains), where the host's
+// buffering and its flush before every read count; the process figures carry
+// its peak resident memory, as /usr/bin/time measures it. (The rusage of a
+// child counts the memory of the process that spawned it as well, so it
+// cannot tell a 3 MB program from this benchmark's own 10 MB.)
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "console/arith.h"
+#include "console/console.h"
+#include "console/runtime.h"
+#include "factoring/dialogue.h"
+#include "support/memory_host.h"
+
+extern char** environ;
+
+namespace veskar {
+namespace {
+
+constexpr int kProblems = 100000;
+
+// Printout flag 0, then kProblems problems, each answered "y" but the last.
+// The bounds are small (A x C at most 36): found answers and prime lines.
+std::string manyProblems() {
+  constexpr std::array kCoefficients{"1,5,6", "2,7,3",  "1,-5,6", "3,-10,3",   "-1,-5,-6", "4,4,1",
+                                     "1,2,3", "6,13,6", "1,1,1",  "2.5,3.5,1", "1,0,-1",   "0,5,6"};
+  std::string script = "0\r\n";
+  for (int i = 0; i < kProblems; ++i) {
+    script += kCoefficients[i % kCoefficients.size()];
+    script += i + 1 < kProblems ? "\r\ny\r\n" : "\r\nn\r\n";
+  }
+  return script;
+}
+
+// Printout flag 1 and one problem with 240 divisors on each side: 230,400
+// rejected candidates, two trace lines each, among 16,777 progress lines.
+std::string traceSession() { return "1\r\n720720,1,720720\r\nn\r\n"; }
+
+// The in-memory host, keeping only the count of output bytes.
+class CountingHost final : public testing::MemoryHost {
+ public:
+  using MemoryHost::MemoryHost;
+  void writeOut(std::string_view bytes) override { written += bytes.size(); }
+  std::size_t written = 0;
+};
+
+void inProcess(benchmark::State& state, const std::string& script) {
+  setArithmeticEnvironment();
+  std::size_t written = 0;
+  for (auto _ : state) {
+    CountingHost host(script);
+    Console console(host);
+    EndActions endActions;
+    const int status = runProgram(host, endActions, [&] { runDialogue(console); });
+    if (status != 0) state.SkipWithError("the session did not end normally");
+    written = host.written;
+  }
+  state.counters["output_bytes"] = static_cast<double>(written);
+}
+
+std::string binaryPath() {
+  if (const char* binary = std::getenv("VESKAR_BINARY")) return binary;
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "veskar").string();
+}
+
+constexpr const char* kTimeCommand = "/usr/bin/time";
+
+struct ProcessRun {
+  int status = -1;
+  std::size_t outputBytes = 0;
+  long peakKilobytes = 0;
+  double cpuSeconds = 0;  // the program's own, user and system
+};
+
+// One run of the program: standard input from the file, standard output a
+// pipe read to its end here; under /usr/bin/time, which writes the peak
+// resident set in kilobytes and the user and system seconds to peakFile.
+ProcessRun runProcess(const std::string& binary, const std::string& inputFile, const std::string& peakFile) {
+  ProcessRun run;
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inputFile.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
+  char format[] = "-f%M %U %S";
+  char output[] = "-o";
+  char* argv[] = {const_cast<char*>(kTimeCommand),   format, output, const_cast<char*>(peakFile.c_str()),
+                  const_cast<char*>(binary.c_str()), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, kTimeCommand, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[1]);
+  if (spawned != 0) {
+    ::close(pipeFds[0]);
+    return run;
+  }
+  char buffer[1 << 16];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    run.outputBytes += static_cast<std::size_t>(n);
+  ::close(pipeFds[0]);
+  int waitStatus = 0;
+  if (::waitpid(pid, &waitStatus, 0) == pid && WIFEXITED(waitStatus)) run.status = WEXITSTATUS(waitStatus);
+  if (FILE* f = std::fopen(peakFile.c_str(), "r")) {
+    double user = 0;
+    double system = 0;
+    if (std::fscanf(f, "%ld %lf %lf", &run.peakKilobytes, &user, &system) == 3)
+      run.cpuSeconds = user + system;
+    std::fclose(f);
+  }
+  return run;
+}
+
+void asProcess(benchmark::State& state, const std::string& script, const char* name) {
+  const std::string binary = binaryPath();
+  if (::access(kTimeCommand, X_OK) != 0) {
+    state.SkipWithError("needs /usr/bin/time (Debian package time)");
+    return;
+  }
+  const std::filesystem::path temp = std::filesystem::temp_directory_path();
+  const std::string inputFile = (temp / name).string();
+  const std::string peakFile = (temp / (std::string(name) + ".peak")).string();
+  if (FILE* f = std::fopen(inputFile.c_str(), "wb")) {
+    std::fwrite(script.data(), 1, script.size(), f);
+    std::fclose(f);
+  }
+  ProcessRun run;
+  long peak = 0;
+  double cpu = 0;
+  for (auto _ : state) {
+    run = runProcess(binary, inputFile, peakFile);
+    if (run.status != 0) {
+      state.SkipWithError(("no normal end of " + binary).c_str());
+      break;
+    }
+    peak = std::max(peak, run.peakKilobytes);
+    cpu += run.cpuSeconds;
+  }
+  std::filesystem::remove(inputFile);
+  std::filesystem::remove(peakFile);
+  state.counters["output_bytes"] = static_cast<double>(run.outputBytes);
+  state.counters["peak_rss_kB"] = static_cast<double>(peak);
+  state.counters["program_cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+}
+
+void BM_ManyProblemsInProcess(benchmark::State& state) {
+  static const std::string script = manyProblems();
+  inProcess(state, script);
+  state.counters["problems"] = kProblems;
+}
+
+void BM_ManyProblemsProcess(benchmark::State& state) {
+  static const std::string script = manyProblems();
+  asProcess(state, script, "veskar_bench_problems.txt");
+  state.counters["problems"] = kProblems;
+}
+
+void BM_TraceSessionInProcess(benchmark::State& state) { inProcess(state, traceSession()); }
+
+void BM_TraceSessionProcess(benchmark::State& state) {
+  asProcess(state, traceSession(), "veskar_bench_trace.txt");
+}
+
+BENCHMARK(BM_ManyProblemsInProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyProblemsProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TraceSessionInProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceSessionProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace veskar
+
+BENCHMARK_MAIN();

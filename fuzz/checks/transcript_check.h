@@ -1,0 +1,33 @@
+// The transcript of one whole run, judged: how it ends, every line it wrote
+// and the order of the dialogue, and what the printer received.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "checks/check.h"
+#include "console/runtime.h"
+
+namespace veskar::fuzz {
+
+// A printer that fails: every byte from failsAt on (0 for an absent
+// printer) ends the run with error.
+struct PrinterScript {
+  bool failing = false;
+  ErrorNumber error = ErrorNumber::deviceUnavailable;
+  std::size_t failsAt = 0;
+};
+
+// One run with standard input and output redirected.
+struct RunRecord {
+  std::string_view input;  // standard input
+  std::size_t consumed;    // bytes of it the run read
+  std::string_view out;    // standard output
+  std::string_view paper;  // the bytes the printer received
+  int status;              // the exit status
+  PrinterScript printer;
+};
+
+CheckResult checkTranscript(const RunRecord& run);
+
+}  // namespace veskar::fuzz

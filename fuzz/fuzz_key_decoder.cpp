@@ -1,0 +1,6 @@
+// libFuzzer target: the invariants of checkKeyDecoder (fuzz/checks).
+#include "checks/entry.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return veskar::fuzz::fuzzEntry(veskar::fuzz::checkKeyDecoder, data, size);
+}
