@@ -7,10 +7,10 @@ GENERATOR := -G Ninja
 PREFIX ?= /usr/local
 
 # Debian packages the build and the tests need.
-PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev tmux pkg-config libvterm-dev \
+PACKAGES := cmake ninja-build g++ clang-tidy clang-format libgtest-dev libbenchmark-dev tmux pkg-config libvterm-dev \
   clang libclang-rt-14-dev dpkg-dev man-db groff-base time
 
-.PHONY: all run check deps configure build test exhaustive sanitize fuzz bench install package clean
+.PHONY: all run check deps configure build test exhaustive sanitize fuzz bench install package lint clean
 
 all: build
 
@@ -63,3 +63,9 @@ package: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+
+# clang-tidy (checks in .clang-tidy) over the program's sources, and the
+# clang-format style (.clang-format) over every C++ file.
+lint: deps build
+	ls src/console/*.cpp src/factoring/*.cpp src/main.cpp | xargs -P $$(nproc) -n 1 clang-tidy -p $(BUILD) --quiet
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror

@@ -26,7 +26,8 @@ void BM_formatNumberRandomBits(benchmark::State& state) {
   std::array<float, 4096> values{};
   for (float& v : values) {
     std::uint32_t b = 0;
-    do b = bits(); while ((b & 0x7f800000u) == 0x7f800000u);
+    do b = bits();
+    while ((b & 0x7f800000u) == 0x7f800000u);
     v = std::bit_cast<float>(b);
   }
   std::size_t i = 0;

@@ -55,7 +55,8 @@ TEST_F(ArithTest, StoreSingleRoundsToNearestEvenAndOverflowsPastTheLargestSingle
   for (const StoreCase& c : cases) {
     SCOPED_TRACE(c.name);
     Single stored = -1.0f;
-    const std::optional<RunTimeError> error = raisedError([&] { stored = storeSingle(c.value, ErrorSite::boundFigure); });
+    const std::optional<RunTimeError> error =
+        raisedError([&] { stored = storeSingle(c.value, ErrorSite::boundFigure); });
     if (c.stored) {
       EXPECT_FALSE(error);
       EXPECT_EQ(bitsOf(stored), bitsOf(*c.stored));
@@ -83,7 +84,8 @@ TEST_F(ArithTest, MiddleTermRoundsItsSumAtSixtyFourBitsBeforeTheStore) {
       {3.0f, 2.0f, 1.0f, 1.0f, 5.0f},
   };
   for (const Case& c : cases) {
-    const Single middle = storeSingle(Extended(c.q1) * c.p2 + Extended(c.p1) * c.q2, ErrorSite::searchMiddleTerm);
+    const Single middle =
+        storeSingle(Extended(c.q1) * c.p2 + Extended(c.p1) * c.q2, ErrorSite::searchMiddleTerm);
     EXPECT_EQ(middle, c.stored) << c.p1 << " " << c.q2;
   }
 }
@@ -143,15 +145,9 @@ TEST_F(ArithTest, RoundToInt32TiesToEvenWithinTheInt32Range) {
 
 TEST_F(ArithTest, RoundToInt16TiesToEvenWithinTheInt16Range) {
   const IntCase cases[] = {
-      {Extended(32767.0), 32767},
-      {Extended(32767.4), 32767},
-      {Extended(32767.5), std::nullopt},
-      {Extended(32766.5), 32766},
-      {Extended(-32768.5), -32768},
-      {Extended(-32768.6), std::nullopt},
-      {Extended(-32769.0), std::nullopt},
-      {Extended(-0.5), 0},
-      {Extended(65536.0), std::nullopt},
+      {Extended(32767.0), 32767},         {Extended(32767.4), 32767},   {Extended(32767.5), std::nullopt},
+      {Extended(32766.5), 32766},         {Extended(-32768.5), -32768}, {Extended(-32768.6), std::nullopt},
+      {Extended(-32769.0), std::nullopt}, {Extended(-0.5), 0},          {Extended(65536.0), std::nullopt},
   };
   for (const IntCase& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<double>(detail::roundToDouble(c.value))));
@@ -165,8 +161,8 @@ TEST_F(ArithTest, RemainderHasTheDividendsSign) {
   };
   const std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
   const Case cases[] = {
-      {-7, 3, -1}, {7, -3, 1}, {-7, -3, -1}, {7, 3, 1}, {0, 5, 0}, {10, 10, 0},
-      {lowest, -1, 0}, {lowest, 10, -8}, {2147483647, 2, 1},
+      {-7, 3, -1}, {7, -3, 1},      {-7, -3, -1},     {7, 3, 1},          {0, 5, 0},
+      {10, 10, 0}, {lowest, -1, 0}, {lowest, 10, -8}, {2147483647, 2, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(remainderInt32(c.dividend, c.divisor), c.remainder) << c.dividend << " % " << c.divisor;

@@ -15,8 +15,8 @@ struct Step {
 
 struct EditCase {
   const char* name;
-  std::string text;     // text before the keys
-  std::size_t cursor;   // cursor before the keys
+  std::string text;    // text before the keys
+  std::size_t cursor;  // cursor before the keys
   bool insertMode;
   std::vector<Step> keys;
   std::string wantText;
@@ -53,22 +53,39 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"The255thCharFits", k254, 254, false, {{A::typeChar, 'x'}}, k255, 255, false, false},
         EditCase{"The256thCharIsRefused", k255, 255, false, {{A::typeChar, 'y'}}, k255, 255, false, true},
         EditCase{"InsertAt255IsRefused", k255, 3, true, {{A::typeChar, 'y'}}, k255, 3, true, true},
-        EditCase{"OverwriteAt255StillWorks", k255, 0, false, {{A::typeChar, 'y'}}, "y" + k254, 1, false, false},
+        EditCase{
+            "OverwriteAt255StillWorks", k255, 0, false, {{A::typeChar, 'y'}}, "y" + k254, 1, false, false},
         EditCase{"LeftAtZeroStays", "ab", 0, false, {{A::left}}, "ab", 0, false, false},
-        EditCase{"InsertThenLeftTurnsInsertOff", "abc", 2, false,
-                 {{A::toggleInsert}, {A::left}, {A::typeChar, 'Z'}}, "aZc", 2, false, false},
+        EditCase{"InsertThenLeftTurnsInsertOff",
+                 "abc",
+                 2,
+                 false,
+                 {{A::toggleInsert}, {A::left}, {A::typeChar, 'Z'}},
+                 "aZc",
+                 2,
+                 false,
+                 false},
         EditCase{"RightMoves", "abc", 1, true, {{A::right}}, "abc", 2, false, false},
         EditCase{"RightAtEndTypesBlank", "ab", 2, false, {{A::right}}, "ab ", 3, false, false},
         EditCase{"RightAtEndOf255Bells", k255, 255, false, {{A::right}}, k255, 255, false, true},
         EditCase{"HomeAndEnd", "abc", 1, true, {{A::end}}, "abc", 3, false, false},
         EditCase{"Home", "abc", 2, true, {{A::home}}, "abc", 0, false, false},
-        EditCase{"WordLeftToStartOfPreviousWord", "ab, cd ef", 7, false, {{A::wordLeft}}, "ab, cd ef", 4, false, false},
+        EditCase{"WordLeftToStartOfPreviousWord",
+                 "ab, cd ef",
+                 7,
+                 false,
+                 {{A::wordLeft}},
+                 "ab, cd ef",
+                 4,
+                 false,
+                 false},
         EditCase{"WordLeftFromInsideWord", "abc def", 6, false, {{A::wordLeft}}, "abc def", 4, false, false},
         EditCase{"WordLeftToZero", "  ab", 2, false, {{A::wordLeft}}, "  ab", 0, false, false},
         EditCase{"WordRightToNextWord", "ab, cd", 1, false, {{A::wordRight}}, "ab, cd", 4, false, false},
         EditCase{"WordRightToEnd", "ab,, ", 0, false, {{A::wordRight}}, "ab,, ", 5, false, false},
         EditCase{"BackspaceDeletesLeft", "abc", 2, true, {{A::backspace}}, "ac", 1, true, false},
-        EditCase{"BackspaceAtZeroDeletesUnderCursor", "abc", 0, false, {{A::backspace}}, "bc", 0, false, false},
+        EditCase{
+            "BackspaceAtZeroDeletesUnderCursor", "abc", 0, false, {{A::backspace}}, "bc", 0, false, false},
         EditCase{"BackspaceOnEmptyDoesNothing", "", 0, false, {{A::backspace}}, "", 0, false, false},
         EditCase{"DeleteUnderCursor", "abc", 1, true, {{A::deleteChar}}, "ac", 1, true, false},
         EditCase{"DeleteAtEndDoesNothing", "abc", 3, false, {{A::deleteChar}}, "abc", 3, false, false},
@@ -118,14 +135,13 @@ TEST(KeyTable, BindsControlBytesToTheirKeys) {
     EditAction action;
   };
   const Row rows[] = {
-      {1, A::typeChar},      {4, A::typeChar},   {15, A::typeChar},  {16, A::typeChar},
-      {17, A::typeChar},     {19, A::typeChar},  {22, A::typeChar},  {26, A::typeChar},
-      {13, A::accept},       {29, A::left},      {28, A::right},     {11, A::home},
-      {14, A::end},          {2, A::wordLeft},   {6, A::wordRight},  {8, A::backspace},
-      {5, A::deleteToEnd},   {27, A::clearLine}, {21, A::clearLine}, {9, A::tab},
-      {18, A::toggleInsert}, {10, A::lineFeed},  {3, A::breakKey},   {30, A::bell},
-      {31, A::bell},         {7, A::bell},       {12, A::bell},      {' ', A::typeChar},
-      {'~', A::typeChar},    {127, A::typeChar}, {200, A::typeChar},
+      {1, A::typeChar},      {4, A::typeChar},    {15, A::typeChar},  {16, A::typeChar},  {17, A::typeChar},
+      {19, A::typeChar},     {22, A::typeChar},   {26, A::typeChar},  {13, A::accept},    {29, A::left},
+      {28, A::right},        {11, A::home},       {14, A::end},       {2, A::wordLeft},   {6, A::wordRight},
+      {8, A::backspace},     {5, A::deleteToEnd}, {27, A::clearLine}, {21, A::clearLine}, {9, A::tab},
+      {18, A::toggleInsert}, {10, A::lineFeed},   {3, A::breakKey},   {30, A::bell},      {31, A::bell},
+      {7, A::bell},          {12, A::bell},       {' ', A::typeChar}, {'~', A::typeChar}, {127, A::typeChar},
+      {200, A::typeChar},
   };
   for (const Row& row : rows) EXPECT_EQ(actionForByte(row.code), row.action) << int(row.code);
 }

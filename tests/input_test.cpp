@@ -16,9 +16,12 @@ constexpr FieldKind kTwoStrings[] = {FieldKind::string, FieldKind::string};
 
 std::span<const FieldKind> numberFields(std::size_t count) {
   switch (count) {
-    case 1: return kOneNumber;
-    case 2: return kTwoNumbers;
-    default: return kThreeNumbers;
+    case 1:
+      return kOneNumber;
+    case 2:
+      return kTwoNumbers;
+    default:
+      return kThreeNumbers;
   }
 }
 
@@ -36,10 +39,14 @@ std::vector<std::string> textsOf(const ParsedLine& parsed) {
 
 const char* faultName(LineFault fault) {
   switch (fault) {
-    case LineFault::none: return "none";
-    case LineFault::redo: return "redo";
-    case LineFault::overflow: return "overflow";
-    case LineFault::typeMismatch: return "typeMismatch";
+    case LineFault::none:
+      return "none";
+    case LineFault::redo:
+      return "redo";
+    case LineFault::overflow:
+      return "overflow";
+    case LineFault::typeMismatch:
+      return "typeMismatch";
   }
   return "?";
 }
@@ -232,9 +239,8 @@ TEST(ParseLineStrings, QuotedAndUnquoted) {
   };
   for (const StringCase& c : cases) {
     SCOPED_TRACE("line \"" + c.line + "\"");
-    const ParsedLine parsed =
-        parseLine(c.line, c.want.size() == 1 ? std::span<const FieldKind>(kOneString)
-                                             : std::span<const FieldKind>(kTwoStrings));
+    const ParsedLine parsed = parseLine(c.line, c.want.size() == 1 ? std::span<const FieldKind>(kOneString)
+                                                                   : std::span<const FieldKind>(kTwoStrings));
     EXPECT_STREQ(faultName(parsed.fault), "none");
     EXPECT_EQ(textsOf(parsed), c.want);
   }

@@ -38,7 +38,8 @@ struct Tally {
   std::mutex reportLock;
 };
 
-void reportMismatch(Tally& tally, std::uint32_t bits, const std::string& actual, const std::string& expected) {
+void reportMismatch(Tally& tally, std::uint32_t bits, const std::string& actual,
+                    const std::string& expected) {
   const std::uint64_t n = ++tally.mismatches;
   if (n > kMaxReported) return;
   const std::lock_guard<std::mutex> hold(tally.reportLock);
@@ -57,7 +58,8 @@ void checkMagnitude(Tally& tally, std::uint32_t bits) {
                                        : !negative.empty() && negative[0] == '-' &&
                                              negative.compare(1, std::string::npos, expected, 1) == 0;
   if (!negativeRight) {
-    reportMismatch(tally, bits | kSignBit, negative, bits == 0 ? std::string(" 0") : "-" + expected.substr(1));
+    reportMismatch(tally, bits | kSignBit, negative,
+                   bits == 0 ? std::string(" 0") : "-" + expected.substr(1));
   }
 }
 
@@ -90,9 +92,11 @@ std::uint32_t selectedBlocks() {
 
 int main() {
   const std::uint32_t selected = selectedBlocks();
-  const unsigned threadCount = std::thread::hardware_concurrency() > 0 ? std::thread::hardware_concurrency() : 1;
+  const unsigned threadCount =
+      std::thread::hardware_concurrency() > 0 ? std::thread::hardware_concurrency() : 1;
   const std::uint64_t patterns = 2ull * selected * kBlockSize;
-  std::printf("numtext exhaustive: %llu patterns (%s), %u threads\n", static_cast<unsigned long long>(patterns),
+  std::printf("numtext exhaustive: %llu patterns (%s), %u threads\n",
+              static_cast<unsigned long long>(patterns),
               selected == kBlockCount ? "every finite float" : "limited", threadCount);
   std::fflush(stdout);
 
@@ -118,9 +122,10 @@ int main() {
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const std::uint64_t mismatches = tally.mismatches.load();
-  std::printf("checked %llu patterns in %.1f s with %u threads (%.1f ns per pattern and thread): %llu mismatches\n",
-              static_cast<unsigned long long>(patterns), seconds, threadCount,
-              seconds * 1e9 * threadCount / static_cast<double>(patterns),
-              static_cast<unsigned long long>(mismatches));
+  std::printf(
+      "checked %llu patterns in %.1f s with %u threads (%.1f ns per pattern and thread): %llu mismatches\n",
+      static_cast<unsigned long long>(patterns), seconds, threadCount,
+      seconds * 1e9 * threadCount / static_cast<double>(patterns),
+      static_cast<unsigned long long>(mismatches));
   return mismatches == 0 ? 0 : 1;
 }

@@ -63,14 +63,14 @@ TEST(NumberText, FixedForm) {
       {0.0123f, " .0123"},
       {0.001f, " .001"},
       {0.1f, " .1"},
-      {0.0000001f, " .0000001"},   // last digit exactly 7 places after the point
-      {0.0000015f, " .0000015"},   // two digits, the second 7 places after the point
+      {0.0000001f, " .0000001"},  // last digit exactly 7 places after the point
+      {0.0000015f, " .0000015"},  // two digits, the second 7 places after the point
       {0.1234567f, " .1234567"},
       {123.456f, " 123.456"},
       {123456.7f, " 123456.7"},
       {576.0f, " 576"},
       {1234567.0f, " 1234567"},
-      {9999999.0f, " 9999999"},    // largest integer in fixed form
+      {9999999.0f, " 9999999"},             // largest integer in fixed form
       {fromBits(0x3f7fffff), " .9999999"},  // largest float below 1
   });
 }
@@ -80,7 +80,7 @@ TEST(NumberText, ExponentForm) {
       {1.0f / 30.0f, " 3.333334E-02"},  // 8 places would be needed
       {0.01234567f, " 1.234567E-02"},
       {0.00000015f, " 1.5E-07"},
-      {0.00000001f, " 1E-08"},          // one digit: no point
+      {0.00000001f, " 1E-08"},  // one digit: no point
       {0.001234567f, " 1.234567E-03"},
       {10000000.0f, " 1E+07"},
       {12345678.0f, " 1.234568E+07"},
@@ -97,12 +97,12 @@ TEST(NumberText, ExponentForm) {
 TEST(NumberText, RoundingCarries) {
   expectTexts({
       {2.0f / 3.0f, " .6666667"},
-      {1.0999999f, " 1.1"},                 // through the 9s, trailing zeros dropped
-      {12.999999f, " 13"},                  // into the integer part, no point left
-      {fromBits(0x4b189681), " 1E+07"},     // 10000001: cut, zeros dropped
-      {fromBits(0x322bcc77), " 1E-08"},     // 9.9999999392e-09: out of the first digit
-      {fromBits(0x0a4fb11e), " 1E-32"},     // 9.9999995027e-33
-      {1e38f, " 1E+38"},                    // 9.99999968e+37
+      {1.0999999f, " 1.1"},              // through the 9s, trailing zeros dropped
+      {12.999999f, " 13"},               // into the integer part, no point left
+      {fromBits(0x4b189681), " 1E+07"},  // 10000001: cut, zeros dropped
+      {fromBits(0x322bcc77), " 1E-08"},  // 9.9999999392e-09: out of the first digit
+      {fromBits(0x0a4fb11e), " 1E-32"},  // 9.9999995027e-33
+      {1e38f, " 1E+38"},                 // 9.99999968e+37
       // 9.99999997e-07 would need the exponent form, but the carry makes it
       // 1 x 10^-6: the form is chosen after rounding.
       {fromBits(0x358637bd), " .000001"},
@@ -153,7 +153,8 @@ TEST(ExactDecimalReference, ExpandsKnownValuesExactly) {
       {16777216.0f, "16777216", 8},
       {std::numeric_limits<float>::max(), "34028234663852885981170418348451692544", 39},
       {kSmallestSubnormal,
-       "140129846432481707092372958328991613128026194187651577175706828388979108268586060148663818836212158203125",
+       "14012984643248170709237295832899161312802619418765157717570682838897910826858606014866381883621215820"
+       "3125",
        -44},
   };
   for (const ExactCase& c : cases) {

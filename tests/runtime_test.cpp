@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
     Endings, ProgramEnd,
     ::testing::Values(
         EndCase{"NormalEndWritesNothing", true, true, 0, "ENTER A,B,C ? ", 0, 0},
-        EndCase{"ErrorAtConsoleGetsClosingPrompt", true, true, 1, "ENTER A,B,C ? " + kReport + kClosing, 6, 1},
+        EndCase{"ErrorAtConsoleGetsClosingPrompt", true, true, 1, "ENTER A,B,C ? " + kReport + kClosing, 6,
+                1},
         EndCase{"ErrorRedirectedOutputNoPrompt", true, false, 1, "ENTER A,B,C ? " + kReport, 6, 0},
         EndCase{"ErrorRedirectedInputNoPrompt", false, true, 1, "ENTER A,B,C ? " + kReport, 6, 0},
         EndCase{"BreakAtConsole", true, true, 2, "ENTER A,B,C ? *Break*" + kClosing, 130, 1},

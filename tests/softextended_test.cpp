@@ -119,10 +119,11 @@ void checkConversions(long double x, Mismatches& bad) {
 void checkComparisons(long double a, long double b, Mismatches& bad) {
   const SoftExtended x = soft(a);
   const SoftExtended y = soft(b);
-  const bool got[] = {x == y, x != y, x < y, x <= y, x > y, x >= y};
-  const bool want[] = {a == b, a != b, a < b, a <= b, a > b, a >= b};
+  const bool got[] = {x == y, x != y, x<y, x <= y, x> y, x >= y};
+  const bool want[] = {a == b, a != b, a<b, a <= b, a> b, a >= b};
   for (int i = 0; i < 6; ++i) {
-    if (got[i] != want[i]) bad.add("comparison " + std::to_string(i) + " of " + describe(a) + ", " + describe(b));
+    if (got[i] != want[i])
+      bad.add("comparison " + std::to_string(i) + " of " + describe(a) + ", " + describe(b));
   }
 }
 
@@ -145,32 +146,72 @@ class SoftExtendedTest : public ::testing::Test {
 std::vector<long double> edgeValues() {
   const long double inf = std::numeric_limits<long double>::infinity();
   std::vector<long double> v = {
-      0.0L, 1.0L, 0.5L, 1.5L, 2.5L, 3.0L, 10.0L, 1.0L / 3.0L,
-      0x1p63L, 0x1p64L,
+      0.0L,
+      1.0L,
+      0.5L,
+      1.5L,
+      2.5L,
+      3.0L,
+      10.0L,
+      1.0L / 3.0L,
+      0x1p63L,
+      0x1p64L,
       0x1.0000000000000002p63L,  // 2^63 + 1
       0x1.fffffffffffffffep63L,  // 2^64 - 1
       0x1.fffffffffffffffep62L,  // 2^63 - 0.5
       0x1.0000000000000002p62L,  // 2^62 + 1
       0x1.fffffffffffffffep-1L,  // 1 - 2^-64
       0x1.0000000000000002p0L,   // 1 + 2^-63
-      0x1p-64L, 0x1p-65L, 0x1.8p-65L, 0x1p-200L,
+      0x1p-64L,
+      0x1p-65L,
+      0x1.8p-65L,
+      0x1p-200L,
       4294967297.0L,  // (2^32 + 1)^2 needs 65 bits
       4294967295.0L,
-      LDBL_MAX, LDBL_MIN, std::numeric_limits<long double>::denorm_min(),
+      LDBL_MAX,
+      LDBL_MIN,
+      std::numeric_limits<long double>::denorm_min(),
       LDBL_MIN - std::numeric_limits<long double>::denorm_min(),  // largest subnormal
-      0x1.0000000000000002p-16382L, 0x1p-16400L, 0x1.8p-16445L, 0x1p8191L, 0x1p-8191L,
-      FLT_MAX, FLT_MIN, FLT_TRUE_MIN,
-      0x1.ffffffp127L,           // rounds to 2^128 as a single: overflow
-      0x1.fffffefffffffffep127L, // just below it
-      0x1p-150L, 0x1.0000000000000002p-150L, 0x1.8p-149L, 0x1.000001p-126L, 0x1.fffffep-127L,
-      DBL_MAX, DBL_MIN, DBL_TRUE_MIN,
+      0x1.0000000000000002p-16382L,
+      0x1p-16400L,
+      0x1.8p-16445L,
+      0x1p8191L,
+      0x1p-8191L,
+      FLT_MAX,
+      FLT_MIN,
+      FLT_TRUE_MIN,
+      0x1.ffffffp127L,            // rounds to 2^128 as a single: overflow
+      0x1.fffffefffffffffep127L,  // just below it
+      0x1p-150L,
+      0x1.0000000000000002p-150L,
+      0x1.8p-149L,
+      0x1.000001p-126L,
+      0x1.fffffep-127L,
+      DBL_MAX,
+      DBL_MIN,
+      DBL_TRUE_MIN,
       0x1.fffffffffffff8p1023L,  // rounds to 2^1024 as a double: overflow
-      0x1p-1075L, 0x1.8p-1074L,
-      16777216.0L, 16777217.0L, 16777219.0L, 0x1.000001p24L,
-      2147483520.0L, 2147483647.5L, 2147483648.0L, 2147483904.0L,
-      32767.5L, 32768.5L, 3.4e38L, 1e-45L, 5e-46L,
-      999999999999999999.0L, 1e18L, 1e-18L, 0x1.5555555555555556p-2L,
-      inf, std::numeric_limits<long double>::quiet_NaN(),
+      0x1p-1075L,
+      0x1.8p-1074L,
+      16777216.0L,
+      16777217.0L,
+      16777219.0L,
+      0x1.000001p24L,
+      2147483520.0L,
+      2147483647.5L,
+      2147483648.0L,
+      2147483904.0L,
+      32767.5L,
+      32768.5L,
+      3.4e38L,
+      1e-45L,
+      5e-46L,
+      999999999999999999.0L,
+      1e18L,
+      1e-18L,
+      0x1.5555555555555556p-2L,
+      inf,
+      std::numeric_limits<long double>::quiet_NaN(),
   };
   const std::size_t n = v.size();
   for (std::size_t i = 0; i < n; ++i) v.push_back(-v[i]);
@@ -233,11 +274,16 @@ class Sampler {
     const int below = 64 - keep;
     const std::uint64_t mask = below == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << below) - 1;
     switch (uniform(0, 4)) {
-      case 0: return (s & ~mask) | (std::uint64_t{1} << (below - 1));         // exact tie
-      case 1: return (s & ~mask) | mask;                                      // just below a carry
-      case 2: return (s & ~mask) | (std::uint64_t{1} << (below - 1)) | 1;     // just above a tie
-      case 3: return (s & ~mask) | ((std::uint64_t{1} << (below - 1)) - 1);   // just below a tie
-      default: return s;
+      case 0:
+        return (s & ~mask) | (std::uint64_t{1} << (below - 1));  // exact tie
+      case 1:
+        return (s & ~mask) | mask;  // just below a carry
+      case 2:
+        return (s & ~mask) | (std::uint64_t{1} << (below - 1)) | 1;  // just above a tie
+      case 3:
+        return (s & ~mask) | ((std::uint64_t{1} << (below - 1)) - 1);  // just below a tie
+      default:
+        return s;
     }
   }
 
@@ -251,13 +297,20 @@ class Sampler {
   long double any() {
     const bool negative = coin();
     switch (uniform(0, 7)) {
-      case 0: return fromParts(negative, uniform(0, 0x7FFE), bits());
-      case 1: return fromParts(negative, 16383 + uniform(-80, 80), bits());
-      case 2: return fromParts(negative, 16383 + uniform(-80, 80), patterned(uniform(1, 63)));
-      case 3: return fromParts(negative, uniform(-64, 80), patterned(uniform(1, 63)));  // subnormal edge
-      case 4: return fromParts(negative, 0x7FFE - uniform(0, 80), bits());             // overflow edge
-      case 5: return finiteSingle();
-      case 6: return static_cast<long double>(static_cast<std::int64_t>(bits()) >> uniform(0, 63));
+      case 0:
+        return fromParts(negative, uniform(0, 0x7FFE), bits());
+      case 1:
+        return fromParts(negative, 16383 + uniform(-80, 80), bits());
+      case 2:
+        return fromParts(negative, 16383 + uniform(-80, 80), patterned(uniform(1, 63)));
+      case 3:
+        return fromParts(negative, uniform(-64, 80), patterned(uniform(1, 63)));  // subnormal edge
+      case 4:
+        return fromParts(negative, 0x7FFE - uniform(0, 80), bits());  // overflow edge
+      case 5:
+        return finiteSingle();
+      case 6:
+        return static_cast<long double>(static_cast<std::int64_t>(bits()) >> uniform(0, 63));
       default: {
         // around the single and double limits
         static constexpr int kEdges[] = {-1075, -1074, -1022, -150, -149, -126, 24, 31, 127, 128, 1023, 1024};
@@ -320,8 +373,10 @@ TEST_F(SoftExtendedTest, ConstructionIsExact) {
     const auto i32 = static_cast<int>(static_cast<std::int32_t>(r));
     if (!sameResult(SoftExtended(f), static_cast<long double>(f))) bad.add("float " + describe(f));
     if (!sameResult(SoftExtended(d), static_cast<long double>(d))) bad.add("double " + describe(d));
-    if (!sameResult(SoftExtended(i64), static_cast<long double>(i64))) bad.add("int64 " + std::to_string(i64));
-    if (!sameResult(SoftExtended(u64), static_cast<long double>(u64))) bad.add("uint64 " + std::to_string(u64));
+    if (!sameResult(SoftExtended(i64), static_cast<long double>(i64)))
+      bad.add("int64 " + std::to_string(i64));
+    if (!sameResult(SoftExtended(u64), static_cast<long double>(u64)))
+      bad.add("uint64 " + std::to_string(u64));
     if (!sameResult(SoftExtended(i32), static_cast<long double>(i32))) bad.add("int " + std::to_string(i32));
   }
   EXPECT_TRUE(sameResult(SoftExtended(std::numeric_limits<std::int64_t>::min()), -0x1p63L));
@@ -335,7 +390,9 @@ TEST_F(SoftExtendedTest, ConstructionIsExact) {
   return static_cast<float>(static_cast<long double>(q1) * p2 + static_cast<long double>(p1) * q2);
 }
 [[gnu::noipa]] float refFigure(float b) { return static_cast<float>(16.0L * b * b); }
-[[gnu::noipa]] float refQuotient(float x, float y) { return static_cast<float>(static_cast<long double>(x) / y); }
+[[gnu::noipa]] float refQuotient(float x, float y) {
+  return static_cast<float>(static_cast<long double>(x) / y);
+}
 
 // A single of the kinds the search meets: whole numbers (exact or already
 // rounded beyond 2^24) or any finite value.
@@ -343,9 +400,15 @@ float programSingle(Sampler& sample) {
   const bool negative = sample.coin();
   float f = 0;
   switch (sample.uniform(0, 2)) {
-    case 0: f = static_cast<float>(sample.bits() >> sample.uniform(40, 63)); break;
-    case 1: f = static_cast<float>(sample.bits() >> sample.uniform(1, 63)); break;
-    default: f = sample.finiteSingle(); break;
+    case 0:
+      f = static_cast<float>(sample.bits() >> sample.uniform(40, 63));
+      break;
+    case 1:
+      f = static_cast<float>(sample.bits() >> sample.uniform(1, 63));
+      break;
+    default:
+      f = sample.finiteSingle();
+      break;
   }
   return negative ? -f : f;
 }
@@ -359,9 +422,11 @@ TEST_F(SoftExtendedTest, ProgramExpressionsMatchX87) {
     const float q2 = programSingle(sample);
     const float middle = (SoftExtended(q1) * p2 + SoftExtended(p1) * q2).toSingle();
     if (!sameResult(middle, refMiddleTerm(q1, p1, p2, q2))) {
-      bad.add("middle term of " + describe(q1) + " " + describe(p1) + " " + describe(p2) + " " + describe(q2));
+      bad.add("middle term of " + describe(q1) + " " + describe(p1) + " " + describe(p2) + " " +
+              describe(q2));
     }
-    if (!sameResult((SoftExtended(16.0f) * q1 * q1).toSingle(), refFigure(q1))) bad.add("figure of " + describe(q1));
+    if (!sameResult((SoftExtended(16.0f) * q1 * q1).toSingle(), refFigure(q1)))
+      bad.add("figure of " + describe(q1));
     if (!sameResult((SoftExtended(p1) / p2).toSingle(), refQuotient(p1, p2))) {
       bad.add("quotient " + describe(p1) + " / " + describe(p2));
     }

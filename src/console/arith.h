@@ -72,8 +72,7 @@ inline std::int32_t roundToInt32(Extended x, ErrorSite site) {
 // Nearest integer, ties to even; outside -32768..32767 "Overflow".
 inline std::int16_t roundToInt16(Extended x, ErrorSite site) {
   const Extended r = detail::nearestEven(x);
-  if (!(r >= Extended(-32768.0) && r <= Extended(32767.0)))
-    raiseRunTimeError(ErrorNumber::overflow, site);
+  if (!(r >= Extended(-32768.0) && r <= Extended(32767.0))) raiseRunTimeError(ErrorNumber::overflow, site);
   return static_cast<std::int16_t>(detail::roundToDouble(r));
 }
 

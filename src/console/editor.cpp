@@ -5,9 +5,7 @@
 namespace veskar {
 namespace {
 
-bool isWordChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool isWordChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 // The text length after typing count characters at the cursor.
 std::size_t lengthAfterTyping(const EditLine& line, std::size_t count) {
@@ -50,24 +48,52 @@ EditResult erase(EditLine& line, std::size_t from, std::size_t count) {
 
 EditAction actionForByte(unsigned char code) {
   switch (code) {
-    case 1: case 4: case 15: case 16: case 17: case 19:
-    case 22: case 23: case 24: case 25: case 26:
+    case 1:
+    case 4:
+    case 15:
+    case 16:
+    case 17:
+    case 19:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
       return EditAction::typeChar;
-    case 13: return EditAction::accept;
-    case 29: return EditAction::left;
-    case 28: return EditAction::right;
-    case 11: return EditAction::home;
-    case 14: return EditAction::end;
-    case 2: return EditAction::wordLeft;
-    case 6: return EditAction::wordRight;
-    case 8: return EditAction::backspace;
-    case 5: return EditAction::deleteToEnd;
-    case 21: case 27: return EditAction::clearLine;
-    case 9: return EditAction::tab;
-    case 18: return EditAction::toggleInsert;
-    case 10: return EditAction::lineFeed;
-    case 3: return EditAction::breakKey;
-    case 0: case 7: case 12: case 30: case 31:
+    case 13:
+      return EditAction::accept;
+    case 29:
+      return EditAction::left;
+    case 28:
+      return EditAction::right;
+    case 11:
+      return EditAction::home;
+    case 14:
+      return EditAction::end;
+    case 2:
+      return EditAction::wordLeft;
+    case 6:
+      return EditAction::wordRight;
+    case 8:
+      return EditAction::backspace;
+    case 5:
+      return EditAction::deleteToEnd;
+    case 21:
+    case 27:
+      return EditAction::clearLine;
+    case 9:
+      return EditAction::tab;
+    case 18:
+      return EditAction::toggleInsert;
+    case 10:
+      return EditAction::lineFeed;
+    case 3:
+      return EditAction::breakKey;
+    case 0:
+    case 7:
+    case 12:
+    case 30:
+    case 31:
       return EditAction::bell;
     case 20:  // Ctrl-T: no function-key display row is offered
       return EditAction::none;

@@ -12,20 +12,20 @@ namespace veskar {
 inline constexpr std::size_t kMaxLineLength = 255;
 
 enum class EditAction {
-  none,          // no action at all (F1 to F12, unknown keys)
-  bell,          // answered by the bell only (Up, Down, PgUp, Alt-letter, ...)
-  typeChar,      // the key's character goes into the text
-  accept,        // Enter
+  none,      // no action at all (F1 to F12, unknown keys)
+  bell,      // answered by the bell only (Up, Down, PgUp, Alt-letter, ...)
+  typeChar,  // the key's character goes into the text
+  accept,    // Enter
   left,
-  right,         // at the end of the text it types a blank
+  right,  // at the end of the text it types a blank
   home,
   end,
   wordLeft,
   wordRight,
   backspace,
-  deleteChar,    // Delete
-  deleteToEnd,   // Ctrl-End
-  clearLine,     // Esc
+  deleteChar,   // Delete
+  deleteToEnd,  // Ctrl-End
+  clearLine,    // Esc
   tab,
   toggleInsert,  // Insert
   lineFeed,      // Ctrl-J: nothing but insert mode off

@@ -54,11 +54,20 @@ Suffix readSuffix(Cursor& in) {
   if (in.atEnd()) return Suffix::none;
   Suffix suffix = Suffix::none;
   switch (in.peek()) {
-    case '!': suffix = Suffix::single; break;
-    case '#': suffix = Suffix::dbl; break;
-    case '%': suffix = Suffix::int16; break;
-    case '&': suffix = Suffix::int32; break;
-    default: return Suffix::none;
+    case '!':
+      suffix = Suffix::single;
+      break;
+    case '#':
+      suffix = Suffix::dbl;
+      break;
+    case '%':
+      suffix = Suffix::int16;
+      break;
+    case '&':
+      suffix = Suffix::int32;
+      break;
+    default:
+      return Suffix::none;
   }
   in.advance();
   return suffix;
@@ -94,15 +103,14 @@ constexpr std::int64_t kExponentDigitsCap = 1000000000;
 
 struct DecimalText {
   bool negative = false;
-  std::uint64_t mantissa = 0;   // the kept significant digits
-  std::int64_t scale = 0;       // power of ten applied to the mantissa
-  bool pointOrExponent = false; // "%" and "&" need neither
+  std::uint64_t mantissa = 0;    // the kept significant digits
+  std::int64_t scale = 0;        // power of ten applied to the mantissa
+  bool pointOrExponent = false;  // "%" and "&" need neither
 };
 
 // Exact powers of ten that fit a double.
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // 10^n for 0 <= n <= 27 exactly (5^27 < 2^64); larger powers take one
 // rounding per further factor of 10^27.
@@ -121,8 +129,7 @@ Extended powerOfTen(std::int64_t n) {
 Extended exactMantissa(std::uint64_t m) {
   constexpr std::uint64_t kSplit = 1000000000;
   const std::uint64_t high = m / kSplit;
-  return Extended(static_cast<double>(high)) * Extended(1e9) +
-         Extended(static_cast<double>(m % kSplit));
+  return Extended(static_cast<double>(high)) * Extended(1e9) + Extended(static_cast<double>(m % kSplit));
 }
 
 // The mantissa scaled by its power of ten in Extended, rounded to a double
@@ -227,9 +234,12 @@ NumberRead readDecimalNumber(Cursor& in) {
 
 int digitValue(char c, int base) {
   int value = -1;
-  if (isDigit(c)) value = c - '0';
-  else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-  else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  if (isDigit(c))
+    value = c - '0';
+  else if (c >= 'A' && c <= 'F')
+    value = c - 'A' + 10;
+  else if (c >= 'a' && c <= 'f')
+    value = c - 'a' + 10;
   return value < base ? value : -1;
 }
 
@@ -254,8 +264,7 @@ NumberRead readRadixNumber(Cursor& in) {
     in.advance();
   }
   const Suffix suffix = readSuffix(in);
-  if (tooWide)
-    return numberFault(isIntegerSuffix(suffix) ? LineFault::typeMismatch : LineFault::overflow);
+  if (tooWide) return numberFault(isIntegerSuffix(suffix) ? LineFault::typeMismatch : LineFault::overflow);
 
   // Read as 16-bit while the upper half is empty, unless "&" asks for 32.
   const std::int64_t whole =

@@ -36,9 +36,9 @@ struct ParsedLine {
 ParsedLine parseLine(std::string_view line, std::span<const FieldKind> fields);
 
 struct Entry {
-  std::string_view prompt;            // may be empty; "? " always follows
+  std::string_view prompt;  // may be empty; "? " always follows
   std::span<const FieldKind> fields;
-  ErrorSite endOfInput;               // where the end of redirected input is reported
+  ErrorSite endOfInput;  // where the end of redirected input is reported
 };
 
 // Runs one entry until a valid line is typed; returns one value per field.

@@ -99,19 +99,48 @@ Decoded tildeKey(int number, std::uint8_t mods, std::size_t length) {
     return keyOf(named(KeyName::function, mods | extra, static_cast<unsigned char>(n)), length);
   };
   switch (number) {
-    case 1: case 7: return key(KeyName::home);
-    case 2: return key(KeyName::insert);
-    case 3: return key(KeyName::del);
-    case 4: case 8: return key(KeyName::end);
-    case 5: return key(KeyName::pageUp);
-    case 6: return key(KeyName::pageDown);
-    case 11: case 12: case 13: case 14: case 15: return function(number - 10);
-    case 17: case 18: case 19: case 20: case 21: return function(number - 11);
-    case 23: case 24: return function(number - 12);
-    case 25: case 26: return function(number - 22, kShift);
-    case 28: case 29: return function(number - 23, kShift);
-    case 31: case 32: case 33: case 34: return function(number - 24, kShift);
-    default: return swallow(length);
+    case 1:
+    case 7:
+      return key(KeyName::home);
+    case 2:
+      return key(KeyName::insert);
+    case 3:
+      return key(KeyName::del);
+    case 4:
+    case 8:
+      return key(KeyName::end);
+    case 5:
+      return key(KeyName::pageUp);
+    case 6:
+      return key(KeyName::pageDown);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return function(number - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return function(number - 11);
+    case 23:
+    case 24:
+      return function(number - 12);
+    case 25:
+    case 26:
+      return function(number - 22, kShift);
+    case 28:
+    case 29:
+      return function(number - 23, kShift);
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+      return function(number - 24, kShift);
+    default:
+      return swallow(length);
   }
 }
 
@@ -141,16 +170,28 @@ Params parseParams(std::string_view p) {
 
 Decoded cursorKey(char final, std::uint8_t mods, std::size_t length) {
   switch (final) {
-    case 'A': return keyOf(named(KeyName::up, mods), length);
-    case 'B': return keyOf(named(KeyName::down, mods), length);
-    case 'C': return keyOf(named(KeyName::right, mods), length);
-    case 'D': return keyOf(named(KeyName::left, mods), length);
-    case 'H': return keyOf(named(KeyName::home, mods), length);
-    case 'F': return keyOf(named(KeyName::end, mods), length);
-    case 'E': case 'G': return keyOf(named(KeyName::begin, mods), length);
-    case 'P': case 'Q': case 'R': case 'S':
+    case 'A':
+      return keyOf(named(KeyName::up, mods), length);
+    case 'B':
+      return keyOf(named(KeyName::down, mods), length);
+    case 'C':
+      return keyOf(named(KeyName::right, mods), length);
+    case 'D':
+      return keyOf(named(KeyName::left, mods), length);
+    case 'H':
+      return keyOf(named(KeyName::home, mods), length);
+    case 'F':
+      return keyOf(named(KeyName::end, mods), length);
+    case 'E':
+    case 'G':
+      return keyOf(named(KeyName::begin, mods), length);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
       return keyOf(named(KeyName::function, mods, static_cast<unsigned char>(final - 'P' + 1)), length);
-    default: return swallow(length);
+    default:
+      return swallow(length);
   }
 }
 
@@ -164,16 +205,26 @@ Decoded csiKey(std::string_view paramText, char final, std::size_t length) {
   const Params p = parseParams(paramText);
   const std::uint8_t mods = modsFromParam(p.value[1]);
   switch (final) {
-    case 'Z': return keyOf(named(KeyName::shiftTab), length);
-    case 'a': case 'b': case 'c': case 'd': return rxvtArrow(final, kShift, length);
+    case 'Z':
+      return keyOf(named(KeyName::shiftTab), length);
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':
+      return rxvtArrow(final, kShift, length);
     case '~':
       if (p.value[0] == 27) return charKey(p.value[2], mods, length);
       return tildeKey(p.value[0], mods, length);
-    case '^': return tildeKey(p.value[0], kCtrl, length);
-    case '$': return tildeKey(p.value[0], kShift, length);
-    case '@': return tildeKey(p.value[0], kCtrl | kShift, length);
-    case 'u': return charKey(p.value[0], mods, length);
-    default: return cursorKey(final, mods, length);
+    case '^':
+      return tildeKey(p.value[0], kCtrl, length);
+    case '$':
+      return tildeKey(p.value[0], kShift, length);
+    case '@':
+      return tildeKey(p.value[0], kCtrl | kShift, length);
+    case 'u':
+      return charKey(p.value[0], mods, length);
+    default:
+      return cursorKey(final, mods, length);
   }
 }
 
@@ -183,7 +234,8 @@ Decoded decodeCsi(std::string_view b, bool final) {
   if (b[2] == '[') {  // the Linux console's F1 to F5: ESC [ [ A to E
     if (n == 3) return final ? swallow(3) : needMore();
     const char c = b[3];
-    if (c >= 'A' && c <= 'E') return keyOf(named(KeyName::function, 0, static_cast<unsigned char>(c - 'A' + 1)), 4);
+    if (c >= 'A' && c <= 'E')
+      return keyOf(named(KeyName::function, 0, static_cast<unsigned char>(c - 'A' + 1)), 4);
     return (c >= 0x40 && c <= 0x7E) ? swallow(4) : swallow(3);
   }
   std::size_t i = 2;
@@ -213,10 +265,17 @@ Decoded decodeSs3(std::string_view b, bool final) {
   static constexpr std::string_view kKeypad = "*+,-./0123456789";
   if (c >= 'j' && c <= 'y') return keyOf(byteKey(static_cast<unsigned char>(kKeypad[c - 'j'])), length);
   switch (c) {
-    case 'a': case 'b': case 'c': case 'd': return rxvtArrow(c, kCtrl, length);
-    case 'M': return keyOf(byteKey(13), length);
-    case 'X': return keyOf(byteKey('='), length);
-    default: return cursorKey(c, mods, length);
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':
+      return rxvtArrow(c, kCtrl, length);
+    case 'M':
+      return keyOf(byteKey(13), length);
+    case 'X':
+      return keyOf(byteKey('='), length);
+    default:
+      return cursorKey(c, mods, length);
   }
 }
 

@@ -93,7 +93,8 @@ int digitsOfPowerOfTwo(int e) { return ((e * 78913) >> 18) + 1; }
 
 // The first 17 significant digits, truncated, and the point position.
 DecimalValue exactLeadingDigits(BinaryValue v) {
-  const int bitLength = static_cast<int>(std::bit_width(v.m)) + v.q;  // 2^(bitLength-1) <= magnitude < 2^bitLength
+  const int bitLength =
+      static_cast<int>(std::bit_width(v.m)) + v.q;  // 2^(bitLength-1) <= magnitude < 2^bitLength
   // The magnitude has either this many digits before the point or one more.
   int pointPosition = digitsOfPowerOfTwo(bitLength - 1);
   std::uint64_t d = scaledTruncated(v, 17 - pointPosition);

@@ -88,7 +88,9 @@ SoftExtended infinity(bool negative) {
   return SoftExtended::fromBits(signField(negative) | kExponentMask, kLeadingBit);
 }
 // The x87 "indefinite": what an invalid operation gives.
-SoftExtended defaultNaN() { return SoftExtended::fromBits(kSignBit | kExponentMask, kLeadingBit | kQuietBit); }
+SoftExtended defaultNaN() {
+  return SoftExtended::fromBits(kSignBit | kExponentMask, kLeadingBit | kQuietBit);
+}
 SoftExtended quieted(const SoftExtended& x) {
   return SoftExtended::fromBits(x.signExponent(), x.significand() | kLeadingBit | kQuietBit);
 }
@@ -201,9 +203,9 @@ SoftExtended SoftExtended::nearbyint() const {
   if (isNaN(*this)) return quieted(*this);
   if (isSpecial(*this) || isZero(*this)) return *this;
   const Unpacked u = unpack(*this);
-  if (u.exponent >= 63) return *this;  // no fraction bits
+  if (u.exponent >= 63) return *this;            // no fraction bits
   if (u.exponent < -1) return zero(u.negative);  // below one half
-  const int fractionBits = 63 - u.exponent;  // 1 to 64
+  const int fractionBits = 63 - u.exponent;      // 1 to 64
   const u128 m = u.significand;
   u128 whole = m >> fractionBits;
   const u128 rest = m & ((u128{1} << fractionBits) - 1);

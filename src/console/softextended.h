@@ -30,8 +30,7 @@ class SoftExtended {
   constexpr SoftExtended() = default;  // +0
 
   template <typename T>
-    requires std::same_as<T, float>
-  SoftExtended(T x) : SoftExtended(fromSingle(x)) {}  // implicit on purpose
+  requires std::same_as<T, float> SoftExtended(T x) : SoftExtended(fromSingle(x)) {}  // implicit on purpose
 
   explicit SoftExtended(double x);
   explicit SoftExtended(int x) : SoftExtended(static_cast<long long>(x)) {}
