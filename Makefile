@@ -65,7 +65,8 @@ clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
 
 # clang-tidy (checks in .clang-tidy) over the program's sources, and the
-# clang-format style (.clang-format) over every C++ file.
+# clang-format style (.clang-format) over every C++ file. clang-tidy's findings
+# go to standard output; its standard error only counts suppressed warnings.
 lint: deps build
-	ls src/console/*.cpp src/factoring/*.cpp src/main.cpp | xargs -P $$(nproc) -n 1 clang-tidy -p $(BUILD) --quiet
+	ls src/console/*.cpp src/factoring/*.cpp src/main.cpp | xargs -P $$(nproc) -n 1 clang-tidy -p $(BUILD) --quiet 2>/dev/null
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
