@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/pty_run.h"
 #include "support/tmux_session.h"
 
 namespace veskar {
@@ -49,7 +50,10 @@ TEST_P(InTmux, LineFollowsATerminalThatRewrapsOnResize) {
   // when it went to the redirected output.
   const std::string prefix = redirected ? "" : "ENTER A,B,C ? ";
   TmuxSession t(command(), 80, 25);
-  ASSERT_TRUE(t.waitFor([&] { return t.cursorVisible(); }));
+  // The pane's cursor is visible before the program starts: wait until the
+  // program itself waits for a key, as keys typed before its terminal is raw
+  // would pass the line discipline (Enter as LF, which the editor ignores).
+  ASSERT_TRUE(t.waitFor([&] { return t.cursorVisible() && testing::processWaitsForInput(t.panePid()); }));
   t.sendKeys("0", true);
   t.sendKeys("Enter");
   const std::string digits = "1234567890123456789012345678901234567890";

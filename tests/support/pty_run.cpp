@@ -219,9 +219,11 @@ bool PtyRun::exitedNow() {
   return exited_;
 }
 
-bool PtyRun::waitingForInput() const {
+bool PtyRun::waitingForInput() const { return processWaitsForInput(pid_); }
+
+bool processWaitsForInput(pid_t pid) {
   // "NUMBER args...", or "running", or -1 when blocked outside a system call.
-  std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
   std::string first;
   in >> first;
   if (first.empty() || first.find_first_not_of("0123456789") != std::string::npos) return false;

@@ -82,4 +82,7 @@ class PtyRun {
 
 bool sameSettings(const struct termios& a, const struct termios& b);
 
+// Whether the process is blocked in a system call that waits for input.
+bool processWaitsForInput(pid_t pid);
+
 }  // namespace veskar::testing

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -70,6 +71,8 @@ std::vector<std::string> TmuxSession::rows() {
 
 int TmuxSession::cursorX() { return std::stoi("0" + run("display-message -p '#{cursor_x}'")); }
 int TmuxSession::cursorY() { return std::stoi("0" + run("display-message -p '#{cursor_y}'")); }
+int TmuxSession::panePid() { return std::atoi(run("display-message -p '#{pane_pid}'").c_str()); }
+
 bool TmuxSession::cursorVisible() { return run("display-message -p '#{cursor_flag}'").starts_with("1"); }
 
 bool TmuxSession::waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
