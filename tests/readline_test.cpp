@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "support/memory_host.h"
@@ -134,19 +135,42 @@ TEST(TerminalKeys, Utf8CharacterIsOneConsoleCharacter) {
   EXPECT_EQ(plain.read(), "\xc3\xa9");
 }
 
+// The first row of the screen after each write to it, in order, the prompt
+// shown first.
+std::vector<std::string> rowsSeen(const MemoryHost& host) {
+  VtermScreen screen(5, 80, "ENTER A,B,C ? ");
+  std::vector<std::string> rows;
+  for (const std::string& write : host.echoWrites) {
+    screen.feed(write);
+    rows.push_back(screen.row(0));
+  }
+  return rows;
+}
+
 TEST(TypedAhead, WaitingKeysGoInWithOneRedraw) {
   AtPrompt p("12345\r");
-  const int before = p.host.flushes;
   EXPECT_EQ(p.read(), "12345");
-  // The cursor shown, then one redraw for all the keys.
-  EXPECT_EQ(p.host.flushes - before, 2);
+  // The cursor shown at the prompt (rows lose trailing blanks), then all the
+  // keys at once.
+  const std::vector<std::string> expected{"ENTER A,B,C ?", "ENTER A,B,C ? 12345"};
+  EXPECT_EQ(rowsSeen(p.host), expected);
 }
 
 TEST(TypedAhead, AtMostSixteenKeysGoTogether) {
   AtPrompt p(std::string(20, 'x') + "\r");
-  const int before = p.host.flushes;
   p.read();
-  EXPECT_EQ(p.host.flushes - before, 3);
+  const std::vector<std::string> expected{"ENTER A,B,C ?", "ENTER A,B,C ? " + std::string(16, 'x'),
+                                          "ENTER A,B,C ? " + std::string(20, 'x')};
+  EXPECT_EQ(rowsSeen(p.host), expected);
+}
+
+TEST(TypedAhead, RedirectedOutputHasThePromptBeforeTheCursorShows) {
+  // A program that waits for the cursor on the terminal, then reads the
+  // transcript, must find the prompt there.
+  AtPrompt p("1\r", false);
+  p.read();
+  ASSERT_FALSE(p.host.transcriptAtEcho.empty());
+  EXPECT_EQ(p.host.transcriptAtEcho.front(), "ENTER A,B,C ? ");
 }
 
 TEST(TypedAhead, BatchPast255IsRefusedWholeWithOneBell) {

@@ -121,11 +121,13 @@ class Reading {
     send();
   }
 
-  // One write for each redraw.
+  // One write for each redraw. Standard output is flushed first: with it
+  // redirected, a program that sees the cursor on the terminal must already
+  // find the prompt in the transcript.
   void send() {
     if (out_.empty()) return;
-    host_.writeEcho(out_);
     host_.flushOut();
+    host_.writeEcho(out_);
     out_.clear();
   }
 

@@ -4,6 +4,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/host.h"
 
@@ -19,8 +20,10 @@ class MemoryHost : public Host {
   bool inputIsConsole() const override { return inputIsConsole_; }
   bool outputIsConsole() const override { return outputIsConsole_; }
   void writeOut(std::string_view bytes) override { out.append(bytes); }
-  void flushOut() override { ++flushes; }
+  void flushOut() override { flushedOut = out.size(); }
   void writeEcho(std::string_view bytes) override {
+    echoWrites.emplace_back(bytes);
+    transcriptAtEcho.push_back(out.substr(0, flushedOut));
     if (outputIsConsole_) {
       out.append(bytes);
     } else if (inputIsConsole_) {
@@ -70,9 +73,12 @@ class MemoryHost : public Host {
   }
   std::size_t unread() const { return input_.size(); }
 
-  std::string out;   // standard output
-  std::string echo;  // the terminal behind standard input, when output is redirected
-  int flushes = 0;
+  std::string out;             // standard output
+  std::string echo;            // the terminal behind standard input, when output is redirected
+  std::size_t flushedOut = 0;  // how much of out has been flushed
+  // Each write to the screen, and the flushed standard output at its time.
+  std::vector<std::string> echoWrites;
+  std::vector<std::string> transcriptAtEcho;
   int discards = 0;
   int pauses = 0;
   int keyWaits = 0;
