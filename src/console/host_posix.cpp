@@ -106,9 +106,11 @@ void PosixHost::flushOut() {
   out_.clear();
 }
 
+// The echo is shown at once: the program waits for a key right after it.
 void PosixHost::writeEcho(std::string_view bytes) {
   if (outputIsConsole_) {
     writeOut(bytes);
+    flushOut();
   } else if (echoFd_ >= 0) {
     writeAll(echoFd_, bytes);
   }
