@@ -2,13 +2,16 @@
 // the line keeps following the terminal's width, with standard output on the
 // terminal and redirected.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "support/process_watch.h"
 #include "support/pty_run.h"
 #include "support/tmux_session.h"
 
@@ -51,9 +54,11 @@ TEST_P(InTmux, LineFollowsATerminalThatRewrapsOnResize) {
   const std::string prefix = redirected ? "" : "ENTER A,B,C ? ";
   TmuxSession t(command(), 80, 25);
   // The pane's cursor is visible before the program starts: wait until the
-  // program itself waits for a key, as keys typed before its terminal is raw
-  // would pass the line discipline (Enter as LF, which the editor ignores).
-  ASSERT_TRUE(t.waitFor([&] { return t.cursorVisible() && testing::processWaitsForInput(t.panePid()); }));
+  // program itself waits for a key with its terminal raw, as keys typed
+  // before would pass the line discipline (Enter as LF, which the editor
+  // ignores); a process that has not yet reached the program can wait in a
+  // read too (the loader's).
+  ASSERT_TRUE(t.waitFor([&] { return t.cursorVisible() && testing::waitsForKey(t.panePid()); }));
   t.sendKeys("0", true);
   t.sendKeys("Enter");
   const std::string digits = "1234567890123456789012345678901234567890";
@@ -102,6 +107,103 @@ TEST_P(InTmux, LineFollowsATerminalThatRewrapsOnResize) {
       return rowOf(t.rows(), "Hit any key to return to system") < 0;
     });
   }
+}
+
+// The program started from an interactive shell in tmux, as a user starts
+// it: a job of the shell's, stopped and continued by the shell's job control.
+class UnderShell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tmux_ = std::make_unique<TmuxSession>("exec env PS1='$ ' bash --norc --noprofile -i", 80, 25);
+    shell_ = tmux_->panePid();
+    ASSERT_TRUE(tmux_->waitFor([&] { return testing::waitsForKey(shell_); }));
+  }
+
+  // A command line typed at the shell's prompt.
+  void shellLine(const std::string& line) {
+    ASSERT_TRUE(tmux_->waitFor([&] { return testing::waitsForKey(shell_); }));
+    tmux_->sendKeys(line, true);
+    tmux_->sendKeys("Enter");
+  }
+
+  // The program started as the shell's foreground job, waiting at its first
+  // prompt.
+  void startProgram() {
+    shellLine(VESKAR_BINARY);
+    ASSERT_TRUE(
+        tmux_->waitFor([&] { return (program_ = testing::findDescendant(shell_, VESKAR_BINARY)) > 0; }));
+    waitReading("2 = 1 + OUTPUT TO PRINTER ?");
+  }
+
+  // The prompt on the cursor's row, the program waiting for a key.
+  void waitReading(const std::string& prompt) {
+    ASSERT_TRUE(tmux_->waitFor([&] {
+      const auto rows = tmux_->rows();
+      const auto y = static_cast<std::size_t>(tmux_->cursorY());
+      return y < rows.size() && rows[y].starts_with(prompt) && testing::waitsForKey(program_);
+    })) << screenText();
+  }
+
+  std::string cursorRow() {
+    const auto rows = tmux_->rows();
+    const auto y = static_cast<std::size_t>(tmux_->cursorY());
+    return y < rows.size() ? rows[y] : std::string();
+  }
+
+  bool shows(const std::string& text) {
+    for (const std::string& row : tmux_->rows()) {
+      if (row.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  std::string screenText() {
+    std::string out;
+    for (const std::string& row : tmux_->rows()) out += "|" + row + "|\n";
+    return out;
+  }
+
+  bool stopped() { return testing::processState(program_) == 'T'; }
+  bool inForeground() {
+    const testing::ProcessGroups g = testing::processGroups(program_);
+    return g.own > 0 && g.own == g.terminalForeground;
+  }
+
+  // Ctrl-C at a prompt, a key at the closing prompt; the shell then tells the
+  // status.
+  void breakAndEnd() {
+    tmux_->sendKeys("C-c");
+    ASSERT_TRUE(tmux_->waitFor([&] {
+      return shows("Hit any key to return to system") && testing::waitsForKey(program_);
+    })) << screenText();
+    tmux_->sendKeys("x", true);
+    shellLine("echo status $?");
+    EXPECT_TRUE(tmux_->waitFor([&] { return shows("status 130"); })) << screenText();
+  }
+
+  std::unique_ptr<TmuxSession> tmux_;
+  pid_t shell_ = -1;
+  pid_t program_ = -1;
+};
+
+// Stopped from outside and brought back with fg at a prompt: raw mode again
+// (Enter is CR, keys are not echoed) and the line as it was.
+TEST_F(UnderShell, StoppedAtAPromptAndBroughtBackWithFg) {
+  startProgram();
+  tmux_->sendKeys("0", true);
+  tmux_->sendKeys("Enter");
+  waitReading("ENTER A,B,C ?");
+  tmux_->sendKeys("1,5", true);
+  ASSERT_TRUE(tmux_->waitFor([&] { return cursorRow() == "ENTER A,B,C ? 1,5"; })) << screenText();
+  ::kill(program_, SIGTSTP);
+  ASSERT_TRUE(tmux_->waitFor([&] { return stopped() && shows("Stopped"); })) << screenText();
+  shellLine("fg");
+  waitReading("ENTER A,B,C ? 1,5");
+  tmux_->sendKeys(",6", true);
+  tmux_->sendKeys("Enter");
+  ASSERT_TRUE(tmux_->waitFor([&] { return shows("( 1 X + 2 )  ( 1 X + 3 )"); })) << screenText();
+  waitReading("DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ?");
+  breakAndEnd();
 }
 
 }  // namespace
