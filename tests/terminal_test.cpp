@@ -6,11 +6,15 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "console/runtime.h"
 #include "support/pty_run.h"
+#include "support/session.h"
 
 namespace veskar {
 namespace {
@@ -483,6 +487,43 @@ TEST_P(OnTerminal, RedirectedInputShownAsTypedUntilItsEnd) {
     EXPECT_FALSE(run_->screenShows("Hit any key"));
   }
   expectTerminalRestored();
+}
+
+// A terminal left non-blocking by an earlier program answers EAGAIN while its
+// reader is behind: the output waits for it, none is lost. The reader here
+// reads nothing until the program has filled the terminal's buffer and waits.
+TEST(NonBlockingTerminal, OutputWaitsForTheReaderInsteadOfBeingDropped) {
+  const std::string input = "1\r\n720,1,720\r\n";
+  const std::string transcript = testing::runSession(input + "n\r\n").out;
+  const std::string_view question = "DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ? ";
+  const std::size_t end = transcript.find(question);
+  ASSERT_NE(end, std::string::npos);
+  // Well beyond what the kernel holds for a terminal.
+  ASSERT_GT(end, std::size_t{200000});
+  const auto lines = static_cast<int>(std::count(transcript.begin(), transcript.begin() + end, '\n'));
+
+  PtyOptions o;
+  o.binary = VESKAR_BINARY;
+  o.nonBlocking = true;
+  PtyRun run(o);
+  ASSERT_TRUE(run.waitFor([&] { return run.screen().cursorShown >= 1; }));
+  run.type("1\r");
+  ASSERT_TRUE(run.waitFor([&] { return run.screen().cursorShown >= 2; }));
+  run.type("720,1,720\r");
+  const auto deadline = std::chrono::steady_clock::now() + PtyRun::kDeadline;
+  while (!(run.unreadOutput() > 2048 && run.waitingForInput()) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(run.waitingForInput());
+  EXPECT_TRUE(run.waitFor([&] { return run.screen().cursorShown >= 3; })) << run.screen().dump();
+  // Every line arrived: the rows scrolled off and the cursor's row count them.
+  EXPECT_EQ(run.screen().scrolled + run.screen().cursorRow(), lines);
+  EXPECT_EQ(run.screen().row(run.screen().cursorRow()), question.substr(0, question.size() - 1));
+  run.type("n\r");
+  const int status = run.waitExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

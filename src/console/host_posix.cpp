@@ -12,23 +12,12 @@
 
 #include "console/keyreader.h"
 #include "console/terminal.h"
+#include "console/write_all.h"
 
 namespace veskar {
 namespace {
 
 constexpr unsigned kDefaultWidth = 80;
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 bool containsNoCase(std::string_view text, std::string_view word) {
   for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {

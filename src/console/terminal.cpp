@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "console/host.h"
+#include "console/write_all.h"
 
 namespace veskar {
 namespace {
@@ -45,15 +46,6 @@ volatile std::sig_atomic_t breakSignalled = 0;
 volatile std::sig_atomic_t resizeSignalled = 0;
 volatile std::sig_atomic_t continueSignalled = 0;
 
-void writeRaw(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 // tcsetattr from a background process group would stop the process with
 // SIGTTOU; blocked, the call goes through.
 void setTermios(int fd, int when, const struct termios& t) {
@@ -69,7 +61,7 @@ void setTermios(int fd, int when, const struct termios& t) {
 // Async-signal-safe: only tcsetattr, write and sigprocmask.
 void restoreTerminal(int when) {
   const int savedErrno = errno;
-  if (state.displayFd >= 0) writeRaw(state.displayFd, state.restoreCursor);
+  if (state.displayFd >= 0) writeAll(state.displayFd, state.restoreCursor);
   if (state.termiosSaved) setTermios(state.inputFd, when, state.saved);
   errno = savedErrno;
 }
@@ -105,7 +97,7 @@ extern "C" void onContinue(int) {
   // gets it when it is brought to the foreground (another SIGCONT).
   if (state.taken && (state.inputFd < 0 || ::tcgetpgrp(state.inputFd) == ::getpgrp())) {
     applyRawMode(TCSANOW);
-    if (state.displayFd >= 0) writeRaw(state.displayFd, hideCursorSequence());
+    if (state.displayFd >= 0) writeAll(state.displayFd, hideCursorSequence());
   }
   continueSignalled = 1;
   errno = savedErrno;
@@ -198,7 +190,7 @@ void takeTerminal(const TerminalSetup& setup) {
   if (terminal) {
     // Typed-ahead keys are kept: the mode changes without a flush.
     applyRawMode(TCSADRAIN);
-    if (state.displayFd >= 0) writeRaw(state.displayFd, hideCursorSequence());
+    if (state.displayFd >= 0) writeAll(state.displayFd, hideCursorSequence());
   }
 }
 

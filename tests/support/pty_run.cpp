@@ -98,6 +98,8 @@ PtyRun::PtyRun(const PtyOptions& o) : screen_(o.rows, o.cols) {
   ::tcgetattr(slave_, &initial_);
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  // The flag belongs to the open terminal, which the program shares.
+  if (o.nonBlocking) ::fcntl(slave_, F_SETFL, ::fcntl(slave_, F_GETFL) | O_NONBLOCK);
   int outFd = -1;
   if (o.redirectOutput) {
     char path[] = "/tmp/veskar-pty-out-XXXXXX";
@@ -210,6 +212,12 @@ struct termios PtyRun::termios() const {
 int PtyRun::unreadInput() const {
   int n = 0;
   ::ioctl(slave_, FIONREAD, &n);
+  return n;
+}
+
+int PtyRun::unreadOutput() const {
+  int n = 0;
+  ::ioctl(master_, FIONREAD, &n);
   return n;
 }
 

@@ -23,6 +23,7 @@ struct PtyOptions {
   std::string input;             // when set: standard input from a file holding it
   std::vector<std::string> env;  // NAME=VALUE added to the environment
   std::string term = "xterm-256color";
+  bool nonBlocking = false;  // the terminal left non-blocking (O_NONBLOCK) by an earlier program
   std::string lang = "C.UTF-8";
 };
 
@@ -54,6 +55,9 @@ class PtyRun {
   const struct termios& initialTermios() const { return initial_; }
   // Bytes typed but not yet read by the program.
   int unreadInput() const;
+  // Bytes the program wrote that the terminal's side has not read yet (not
+  // counted on: what the kernel still holds in its buffers).
+  int unreadOutput() const;
   // Waits for the end of the process; its wait status, or -1 at the deadline.
   int waitExit();
   // Whether the process has ended (without waiting).
