@@ -526,5 +526,55 @@ TEST(NonBlockingTerminal, OutputWaitsForTheReaderInsteadOfBeingDropped) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A dumb terminal (TERM=dumb, or no TERM at all) gets no escape sequence:
+// typing writes the characters, Backspace at the end BS SP BS, other edits
+// rewrite the line after a CR. The screen ends as the dialogue's own bytes
+// show it.
+class DumbTerminal : public ::testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Term, DumbTerminal, ::testing::Values("dumb", ""),
+                         [](const auto& info) { return std::string(*info.param ? "Dumb" : "Unset"); });
+
+TEST_P(DumbTerminal, EditsWithoutAnyEscapeSequence) {
+  PtyOptions o;
+  o.binary = VESKAR_BINARY;
+  o.term = GetParam();
+  PtyRun run(o);
+  VtermScreen& screen = run.screen();
+  auto cursorRow = [&] { return screen.row(screen.cursorRow()); };
+  auto reading = [&](std::string_view prompt) {
+    return run.waitFor([&] { return cursorRow().starts_with(prompt) && run.waitingForInput(); });
+  };
+  ASSERT_TRUE(reading("2 = 1 + OUTPUT TO PRINTER ?")) << screen.dump();
+  run.type("0\r");
+  ASSERT_TRUE(reading("ENTER A,B,C ?")) << screen.dump();
+  run.type("1,5,x");
+  ASSERT_TRUE(run.waitFor([&] { return cursorRow() == "ENTER A,B,C ? 1,5,x"; })) << screen.dump();
+  const std::size_t before = run.received().size();
+  run.type(kBackspace);
+  ASSERT_TRUE(run.waitFor([&] { return cursorRow() == "ENTER A,B,C ? 1,5," && screen.cursorCol() == 18; }))
+      << screen.dump();
+  EXPECT_EQ(run.received().substr(before), "\b \b");
+  run.type("6");
+  EXPECT_TRUE(run.waitFor([&] { return cursorRow() == "ENTER A,B,C ? 1,5,6" && screen.cursorCol() == 19; }))
+      << screen.dump();
+  run.type(std::string(kHome) + std::string(kInsert) + "2");
+  EXPECT_TRUE(run.waitFor([&] { return cursorRow() == "ENTER A,B,C ? 21,5,6" && screen.cursorCol() == 15; }))
+      << screen.dump();
+  run.type("\x1b");
+  ASSERT_TRUE(run.waitFor([&] { return cursorRow() == "ENTER A,B,C ?" && screen.cursorCol() == 14; }))
+      << screen.dump();
+  run.type("1,5,6\r");
+  ASSERT_TRUE(reading("DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ?")) << screen.dump();
+  run.type("n\r");
+  const int status = run.waitExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(run.received().find('\x1b'), std::string::npos);
+  const VtermScreen dialogue(o.rows, o.cols, testing::runSession("0\r\n1,5,6\r\nn\r\n").out);
+  EXPECT_EQ(screen.dump(), dialogue.dump());
+  EXPECT_TRUE(testing::sameSettings(run.termios(), run.initialTermios()));
+}
+
 }  // namespace
 }  // namespace veskar

@@ -27,6 +27,14 @@
 //                                      its default)
 //   the text: printable ASCII as it is; other codes as the console's symbol
 //   for them in UTF-8 (or '?' for a control code on a terminal without UTF-8).
+//
+// A dumb terminal (TERM=dumb or no TERM: an editor's shell buffer, a plain
+// printing terminal) gets none of the sequences above: a typed character at
+// the end of the line is written, Backspace there is BS SP BS, and any other
+// change rewrites the line after a CR (with the text before it on the screen
+// line), blanks over what it no longer covers, then a CR and the line up to
+// the cursor. The program does not wrap the line there: it counts on the
+// terminal keeping the screen line one (as a shell buffer does).
 #pragma once
 
 #include <cstddef>
@@ -43,6 +51,7 @@ enum class CursorStyle : std::uint8_t { xterm, linuxConsole };
 struct DisplayStyle {
   bool utf8 = true;
   CursorStyle cursor = CursorStyle::xterm;
+  bool dumb = false;  // no cursor movement or cursor shape sequences at all
 };
 
 // Outside line reading the cursor is hidden; at the end of the run the
@@ -54,8 +63,9 @@ class LineDisplay {
  public:
   // width: the terminal's columns. start: the screen column where the line
   // begins, counted from the start of the screen line (it may pass the width
-  // when the prompt itself wrapped).
-  LineDisplay(unsigned width, std::size_t start, DisplayStyle style);
+  // when the prompt itself wrapped). prefix: the text before the line on its
+  // screen line, which a dumb terminal's rewrite writes again.
+  LineDisplay(unsigned width, std::size_t start, DisplayStyle style, std::string_view prefix = {});
 
   // The cursor shown, in the overwrite shape, at the start of the line.
   std::string open();
@@ -78,6 +88,8 @@ class LineDisplay {
   void leavePendingWrap(std::string& out);
   void drawText(std::string& out, const EditLine& line);
   void showShape(std::string& out, bool insertMode);
+  void dumbUpdate(std::string& out, const EditLine& line);
+  void dumbRewrite(std::string& out, const EditLine& line);
 
   unsigned width_;
   std::size_t start_;
@@ -86,6 +98,8 @@ class LineDisplay {
   bool pendingWrap_;   // at_ is a row start reached by writing the row's last cell
   std::string shown_;  // the text as it stands on the screen
   bool insertShown_ = false;
+  std::string prefix_;        // dumb terminal: the text before the line
+  std::size_t cursorAt_ = 0;  // dumb terminal: the text position under the cursor
 };
 
 }  // namespace veskar

@@ -46,7 +46,10 @@ bool localeIsUtf8() {
 DisplayStyle styleFromEnvironment() {
   DisplayStyle style;
   style.utf8 = localeIsUtf8();
-  style.cursor = environment("TERM").starts_with("linux") ? CursorStyle::linuxConsole : CursorStyle::xterm;
+  const std::string_view term = environment("TERM");
+  style.cursor = term.starts_with("linux") ? CursorStyle::linuxConsole : CursorStyle::xterm;
+  // Without a TERM nothing is known of the terminal's sequences.
+  style.dumb = term.empty() || term == "dumb";
   return style;
 }
 
@@ -73,6 +76,7 @@ void PosixHost::beginRun() {
   setup.inputFd = inputIsConsole_ ? STDIN_FILENO : -1;
   setup.displayFd = displayFd_;
   setup.cursor = style_.cursor;
+  setup.cursorSequences = !style_.dumb;
   takeTerminal(setup);
 }
 

@@ -26,7 +26,8 @@ class Reading {
     // With standard output redirected the prompt is not on the terminal:
     // the echo starts at its first column.
     const std::size_t start = host_.outputIsConsole() ? console.screen.column() : 0;
-    display_.emplace(host_.terminalWidth(), start, host_.displayStyle());
+    const std::string_view prefix = host_.outputIsConsole() ? console.screen.lineText() : std::string_view{};
+    display_.emplace(host_.terminalWidth(), start, host_.displayStyle(), prefix);
     out_ = display_->open();
     send();
   }
@@ -124,9 +125,10 @@ class Reading {
   // One write for each redraw. Standard output is flushed first: with it
   // redirected, a program that sees the cursor on the terminal must already
   // find the prompt in the transcript.
+  // The prompt is flushed even when there is no echo (a dumb terminal).
   void send() {
-    if (out_.empty()) return;
     host_.flushOut();
+    if (out_.empty()) return;
     host_.writeEcho(out_);
     out_.clear();
   }

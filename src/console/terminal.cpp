@@ -31,6 +31,7 @@ struct State {
   struct termios raw {};
   bool termiosSaved = false;
   std::string_view restoreCursor;
+  std::string_view hideCursor;
   struct sigaction previousEnding[std::size(kEndingSignals)]{};
   struct sigaction previousInterrupt {};
   struct sigaction previousPipe {};
@@ -97,7 +98,7 @@ extern "C" void onContinue(int) {
   // gets it when it is brought to the foreground (another SIGCONT).
   if (state.taken && (state.inputFd < 0 || ::tcgetpgrp(state.inputFd) == ::getpgrp())) {
     applyRawMode(TCSANOW);
-    if (state.displayFd >= 0) writeAll(state.displayFd, hideCursorSequence());
+    if (state.displayFd >= 0) writeAll(state.displayFd, state.hideCursor);
   }
   continueSignalled = 1;
   errno = savedErrno;
@@ -150,7 +151,8 @@ void takeTerminal(const TerminalSetup& setup) {
   if (state.taken) return;
   state.inputFd = setup.inputFd;
   state.displayFd = setup.displayFd;
-  state.restoreCursor = restoreCursorSequence(setup.cursor);
+  state.restoreCursor = setup.cursorSequences ? restoreCursorSequence(setup.cursor) : std::string_view{};
+  state.hideCursor = setup.cursorSequences ? hideCursorSequence() : std::string_view{};
   state.termiosSaved = setup.inputFd >= 0 && ::tcgetattr(setup.inputFd, &state.saved) == 0;
   if (state.termiosSaved) state.raw = rawFrom(state.saved);
 
@@ -190,7 +192,7 @@ void takeTerminal(const TerminalSetup& setup) {
   if (terminal) {
     // Typed-ahead keys are kept: the mode changes without a flush.
     applyRawMode(TCSADRAIN);
-    if (state.displayFd >= 0) writeAll(state.displayFd, hideCursorSequence());
+    if (state.displayFd >= 0) writeAll(state.displayFd, state.hideCursor);
   }
 }
 

@@ -23,6 +23,7 @@ struct TerminalSetup {
   int inputFd = -1;    // standard input when it is a terminal: put in raw mode
   int displayFd = -1;  // where the screen is written, when it is a terminal
   CursorStyle cursor = CursorStyle::xterm;
+  bool cursorSequences = true;  // false on a dumb terminal: the cursor is left alone
 };
 
 void takeTerminal(const TerminalSetup& setup);

@@ -44,7 +44,11 @@ constexpr int kJobSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTI
   ::unsetenv("LC_ALL");
   ::unsetenv("LC_CTYPE");
   ::setenv("LANG", o.lang.c_str(), 1);
-  ::setenv("TERM", o.term.c_str(), 1);
+  if (o.term.empty()) {
+    ::unsetenv("TERM");
+  } else {
+    ::setenv("TERM", o.term.c_str(), 1);
+  }
   for (const std::string& entry : o.env) ::putenv(const_cast<char*>(entry.c_str()));
   // Under AddressSanitizer the ending signals keep their default action, as
   // in the plain build, instead of ending in the sanitizer's report.
@@ -154,6 +158,7 @@ void PtyRun::pump(int milliseconds) {
     const ssize_t n = ::read(master_, buf, sizeof buf);
     if (n <= 0) return;
     screen_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+    received_.append(buf, static_cast<std::size_t>(n));
   }
 }
 

@@ -19,11 +19,11 @@ struct PtyOptions {
   std::string binary;
   int rows = 25;
   int cols = 80;
-  bool redirectOutput = false;   // standard output to a file, not the terminal
-  std::string input;             // when set: standard input from a file holding it
-  std::vector<std::string> env;  // NAME=VALUE added to the environment
-  std::string term = "xterm-256color";
-  bool nonBlocking = false;  // the terminal left non-blocking (O_NONBLOCK) by an earlier program
+  bool redirectOutput = false;          // standard output to a file, not the terminal
+  std::string input;                    // when set: standard input from a file holding it
+  std::vector<std::string> env;         // NAME=VALUE added to the environment
+  std::string term = "xterm-256color";  // empty: TERM unset
+  bool nonBlocking = false;             // the terminal left non-blocking (O_NONBLOCK) by an earlier program
   std::string lang = "C.UTF-8";
 };
 
@@ -38,6 +38,8 @@ class PtyRun {
   static constexpr std::chrono::milliseconds kDeadline{15000};
 
   VtermScreen& screen() { return screen_; }
+  // Every byte the terminal received so far.
+  const std::string& received() const { return received_; }
 
   void type(std::string_view bytes);
   // Reads the program's output into the screen until the condition holds
@@ -74,6 +76,7 @@ class PtyRun {
   void pump(int milliseconds);
 
   VtermScreen screen_;
+  std::string received_;
   int master_ = -1;
   int slave_ = -1;
   pid_t pid_ = -1;    // the program
