@@ -173,6 +173,16 @@ TEST(TypedAhead, RedirectedOutputHasThePromptBeforeTheCursorShows) {
   EXPECT_EQ(p.host.transcriptAtEcho.front(), "ENTER A,B,C ? ");
 }
 
+TEST(TerminalKeys, ScreenIsWrittenOutBeforeEachKeyIsAwaited) {
+  for (const bool outputIsConsole : {true, false}) {
+    AtPrompt p("ab\x1b", outputIsConsole);
+    p.host.queuePause();
+    p.host.queue("\x1b[D\r");
+    p.read();
+    EXPECT_FALSE(p.host.unflushedAtRead) << "output is the console: " << outputIsConsole;
+  }
+}
+
 TEST(TypedAhead, BatchPast255IsRefusedWholeWithOneBell) {
   AtPrompt p(std::string(250, 'x'));
   p.host.queuePause();

@@ -135,13 +135,15 @@ class Reading {
     send();
   }
 
-  // One write for each redraw. Standard output is flushed first: with it
-  // redirected, a program that sees the cursor on the terminal must already
-  // find the prompt in the transcript.
+  // One write for each redraw. With standard output redirected it is flushed
+  // first: a program that sees the cursor on the terminal must already find
+  // the prompt in the transcript. At the console the echo goes into standard
+  // output and is flushed with it, before the next key is awaited.
   void send() {
     if (out_.empty()) return;
-    host_.flushOut();
+    if (!host_.outputIsConsole()) host_.flushOut();
     host_.writeEcho(out_);
+    if (host_.outputIsConsole()) host_.flushOut();
     out_.clear();
   }
 

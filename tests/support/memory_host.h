@@ -32,6 +32,7 @@ class MemoryHost : public Host {
     }
   }
   InputEvent readIn() override {
+    if (flushedOut != out.size()) unflushedAtRead = true;
     // A blocking read waits through a pause.
     while (!input_.empty() && input_.front().kind == Kind::timeout) input_.pop_front();
     if (input_.empty()) return InputEvent::of(Kind::endOfInput);
@@ -44,6 +45,7 @@ class MemoryHost : public Host {
     return in;
   }
   InputEvent readInWithin(int) override {
+    if (flushedOut != out.size()) unflushedAtRead = true;
     if (!input_.empty() && input_.front().kind == Kind::timeout) {
       input_.pop_front();
       return InputEvent::of(Kind::timeout);
@@ -74,9 +76,10 @@ class MemoryHost : public Host {
   }
   std::size_t unread() const { return input_.size(); }
 
-  std::string out;             // standard output
-  std::string echo;            // the terminal behind standard input, when output is redirected
-  std::size_t flushedOut = 0;  // how much of out has been flushed
+  std::string out;               // standard output
+  std::string echo;              // the terminal behind standard input, when output is redirected
+  std::size_t flushedOut = 0;    // how much of out has been flushed
+  bool unflushedAtRead = false;  // a read came while part of out was not flushed
   // Each write to the screen, and the flushed standard output at its time.
   std::vector<std::string> echoWrites;
   std::vector<std::string> transcriptAtEcho;
