@@ -211,6 +211,16 @@ TEST(TerminalKeys, BreakMovesTheCursorToTheEndFirst) {
   EXPECT_EQ(p.screen().cursorCol(), 18);
 }
 
+TEST(TerminalKeys, BreakInsideASequenceComesAfterItsBytes) {
+  // The break cuts ESC [ short: the bytes before it are one key (Alt-[, no
+  // action), then the break ends the read.
+  AtPrompt p("12\x1b[");
+  p.host.queueBreak();
+  p.host.queue("D\r");
+  EXPECT_THROW(p.read(), BreakAtPrompt);
+  EXPECT_EQ(p.screen().row(0), "ENTER A,B,C ? 12");
+}
+
 TEST(TerminalKeys, EndOfInputIsInputPastEnd) {
   AtPrompt p("12");
   EXPECT_THROW(p.read(), RunTimeError);
