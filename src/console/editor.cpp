@@ -33,6 +33,7 @@ EditResult typeChars(EditLine& line, std::string_view chars) {
   return r;
 }
 
+// A deletion never rings the bell: whatever there is to delete goes.
 EditResult erase(EditLine& line, std::size_t from, std::size_t count) {
   line.text.erase(from, count);
   return {};
