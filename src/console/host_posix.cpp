@@ -77,7 +77,7 @@ void PosixHost::beginRun() {
   setup.inputFd = inputIsConsole_ ? STDIN_FILENO : -1;
   setup.displayFd = displayFd_;
   setup.cursor = style_.cursor;
-  setup.cursorSequences = !style_.dumb;
+  setup.escapeSequences = !style_.dumb;
   takeTerminal(setup);
 }
 
