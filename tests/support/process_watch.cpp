@@ -90,6 +90,8 @@ pid_t findDescendant(pid_t root, const std::string& exe) {
   return -1;
 }
 
+bool runsExecutable(pid_t pid, const std::string& exe) { return executableOf(pid) == canonical(exe); }
+
 char processState(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string stat;
@@ -97,6 +99,17 @@ char processState(pid_t pid) {
   const std::size_t end = stat.rfind(')');
   if (end == std::string::npos || end + 2 >= stat.size()) return 0;
   return stat[end + 2];
+}
+
+bool signalPending(pid_t pid, int sig) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("SigPnd:") || line.starts_with("ShdPnd:")) {
+      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      if ((mask >> (sig - 1)) & 1) return true;
+    }
+  }
+  return false;
 }
 
 std::optional<struct termios> inputTerminalSettings(pid_t pid) {

@@ -14,8 +14,14 @@ namespace veskar::testing {
 // executable is exe (any, when exe is empty); -1 when there is none.
 pid_t findDescendant(pid_t root, const std::string& exe);
 
+// Whether the process runs the executable.
+bool runsExecutable(pid_t pid, const std::string& exe);
+
 // The process's state letter from /proc (R, S, T, Z, ...); 0 when it is gone.
 char processState(pid_t pid);
+
+// Whether the signal is pending for the process (sent, not yet delivered).
+bool signalPending(pid_t pid, int sig);
 
 // The settings of the terminal on the process's standard input, read through
 // /proc; none when it has none or is gone.
