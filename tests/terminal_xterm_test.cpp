@@ -2,6 +2,7 @@
 // xterm itself encodes them, typed through the X server. Skipped where X
 // cannot start.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <memory>
 #include <string>
@@ -37,6 +38,12 @@ class InXterm : public ::testing::Test {
       const testing::VtermScreen& s = x_->screen();
       return s.row(s.cursorRow()).starts_with(prompt) && s.cursorVisible && testing::waitsForKey(program_);
     })) << x_->screen().dump();
+  }
+
+  // The row n above the cursor's shows text.
+  bool rowIsAbove(const std::string& text, int n) {
+    const testing::VtermScreen& s = x_->screen();
+    return s.cursorRow() >= n && s.row(s.cursorRow() - n) == text;
   }
 
   bool rowIs(const std::string& text) {
@@ -89,6 +96,46 @@ TEST_F(InXterm, EntryTypedAndEditedWithXtermsKeys) {
       << x_->screen().dump();
   waitReading("DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ?");
   breakAndEnd();
+}
+
+// xterm with its default settings sends Alt with a key as an 8-bit character
+// (Alt-a as "á") and Ctrl-minus as a plain "-". While the program runs it
+// asks for Esc-prefixed Alt (metaSendsEscape) and modifyOtherKeys, so that Alt
+// with a letter, a digit, "-" or "=" and Ctrl-minus sound the bell as they
+// should, and the keypad's Enter arrives as ESC O M. Every end gives xterm its
+// own settings back: cat then shows what xterm sends for the same keys.
+TEST_F(InXterm, AltAndCtrlWithSymbolsReachTheEditorAndEveryEndResetsTheModes) {
+  for (const bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "SIGTERM" : "normal end");
+    start();
+    if (IsSkipped()) return;
+    waitReading("2 = 1 + OUTPUT TO PRINTER ?");
+    x_->type("0");
+    x_->key("KP_Enter");
+    waitReading("ENTER A,B,C ?");
+    x_->type("12");
+    expectRow("ENTER A,B,C ? 12", 16);
+    for (const char* key : {"alt+a", "alt+1", "alt+minus", "alt+equal", "ctrl+minus"}) {
+      const int bells = x_->screen().bells;
+      x_->key(key);
+      EXPECT_TRUE(x_->waitFor([&] { return x_->screen().bells == bells + 1; })) << key;
+      expectRow("ENTER A,B,C ? 12", 16);
+    }
+    if (bySignal) {
+      ::kill(program_, SIGTERM);
+    } else {
+      x_->key("Escape");
+      x_->type("1,5,6");
+      x_->key("Return");
+      waitReading("DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ?");
+      x_->type("n");
+      x_->key("Return");
+    }
+    const std::string status = bySignal ? "status 143" : "status 0";
+    ASSERT_TRUE(x_->waitFor([&] { return x_->screenShows(status); })) << x_->screen().dump();
+    x_->key("alt+a ctrl+minus Return");
+    EXPECT_TRUE(x_->waitFor([&] { return rowIsAbove("\u00e1-", 1); })) << x_->screen().dump();
+  }
 }
 
 }  // namespace
