@@ -106,8 +106,10 @@ bool inForeground() {
 // A stop signal is dropped by the kernel when the process group is orphaned
 // (no member has a parent in the session outside the group), as when the
 // program is a terminal's own command (tmux new-window veskar, xterm -e).
-// Only the parent of this process is looked at here; a group kept alive by
-// another member's parent is covered by the look after the stop.
+// With the parent outside the session the program leads its own session, and
+// no other member (a printer command is its child) can link the group. A
+// group orphaned with the parent inside the session (a script run as the
+// terminal's command) is found out after the stop: no SIGCONT came.
 bool groupCertainlyOrphaned() { return ::getsid(::getppid()) != ::getsid(0); }
 
 bool continuePending() {
