@@ -228,8 +228,17 @@ bool processWaitsForInput(pid_t pid) {
   in >> first;
   if (first.empty() || first.find_first_not_of("0123456789") != std::string::npos) return false;
   const long number = std::stol(first);
-  return number == SYS_ppoll || number == SYS_poll || number == SYS_read || number == SYS_pselect6 ||
-         number == SYS_select;
+  // Newer architectures (aarch64, riscv64) have only ppoll and pselect6.
+#ifdef SYS_poll
+  if (number == SYS_poll) return true;
+#endif
+#ifdef SYS_select
+  if (number == SYS_select) return true;
+#endif
+#ifdef SYS__newselect
+  if (number == SYS__newselect) return true;
+#endif
+  return number == SYS_ppoll || number == SYS_read || number == SYS_pselect6;
 }
 
 int PtyRun::waitExit() {
