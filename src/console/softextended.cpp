@@ -255,7 +255,6 @@ SoftExtended SoftExtended::multiply(const SoftExtended& a, const SoftExtended& b
   const u128 product = u128::product(x.significand, y.significand);  // 127 or 128 bits
   const int shift = countLeadingZeros(product);
   // Both significands have their leading bit set: product is not 0, shift < 128.
-  // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
   return roundAndPack(negative, product << shift, x.exponent + y.exponent + 1 - shift);
 }
 
@@ -277,7 +276,6 @@ SoftExtended SoftExtended::divide(const SoftExtended& a, const SoftExtended& b) 
   const u128 quotient = (first.quotient << 62) | (second.quotient >> 2) | (sticky ? 1 : 0);
   const int shift = countLeadingZeros(quotient);
   // first is at least 1, so quotient is not 0 and shift < 128.
-  // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
   return roundAndPack(negative, quotient << shift, x.exponent - y.exponent + 1 - shift);
 }
 

@@ -3,7 +3,7 @@
 // target (32-bit ones have no 128-bit integer type).
 //
 // Arithmetic wraps modulo 2^128 as an unsigned type does. Shifts take a count
-// from 0 to 127. Division is by a 64-bit divisor only, which is all the
+// from 0 to 127 (a larger one is taken modulo 128). Division is by a 64-bit divisor only, which is all the
 // callers need.
 #pragma once
 
@@ -55,11 +55,13 @@ class UInt128 {
     return {low.high_ + a.high_ * b.low_ + a.low_ * b.high_, low.low_};
   }
   friend constexpr UInt128 operator<<(UInt128 a, int n) {
+    n &= 127;
     if (n == 0) return a;
     if (n >= 64) return {a.low_ << (n - 64), 0};
     return {(a.high_ << n) | (a.low_ >> (64 - n)), a.low_ << n};
   }
   friend constexpr UInt128 operator>>(UInt128 a, int n) {
+    n &= 127;
     if (n == 0) return a;
     if (n >= 64) return {0, a.high_ >> (n - 64)};
     return {a.high_ >> n, (a.low_ >> n) | (a.high_ << (64 - n))};
