@@ -113,7 +113,7 @@ cross:
 	$(call install-packages,$(CROSS_PACKAGES) $(CROSS_ARCH_PACKAGES))
 	cmake -S . -B $(CROSS_BUILD) $(GENERATOR) -DCMAKE_TOOLCHAIN_FILE=cmake/armhf.cmake $(CMAKE_FLAGS)
 	cmake --build $(CROSS_BUILD) --parallel $(JOBS) --target unit_tests
-	@echo "cross: skipping the terminal tests (OnTerminal, InTmux): a process forked by a test under qemu-user dies of SIGSEGV before it can exec the program"
+	@echo "cross: skipping the terminal tests (OnTerminal, InTmux): under qemu-user the shell a terminal test forks dies of SIGSEGV before the program starts"
 	cd $(CROSS_BUILD) && ctest --output-on-failure -j$(JOBS) -LE exhaustive -E '/(OnTerminal|InTmux)\.'
 
 
