@@ -25,7 +25,7 @@ PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev lintian man-db groff-base
 # The armhf cross build run under qemu-user (make cross); its libraries come
 # from the armhf architecture of the same archive.
 CROSS_PACKAGES := g++-arm-linux-gnueabihf qemu-user googletest cmake ninja-build pkg-config
-CROSS_ARCH_PACKAGES := libvterm-dev:armhf libmpfr-dev:armhf
+CROSS_ARCH_PACKAGES := libc6:armhf libstdc++6:armhf libvterm-dev:armhf libmpfr-dev:armhf
 
 .PHONY: all run check deps configure build test exhaustive sanitize fuzz bench install package lint cross clean
 
@@ -105,7 +105,8 @@ package:
 	lintian --fail-on error,warning $(BUILD)/veskar_*.deb
 
 # armhf (32 bits, long double a double, char unsigned) built with the cross
-# compiler; the unit tests and the transcripts run under qemu-user.
+# compiler; the unit tests, the terminal tests and the transcripts run under
+# qemu-user.
 cross:
 	@dpkg --print-foreign-architectures | grep -qx armhf || \
 	  { [ "$$(id -u)" = 0 ] && dpkg --add-architecture armhf; } || \
@@ -113,8 +114,7 @@ cross:
 	$(call install-packages,$(CROSS_PACKAGES) $(CROSS_ARCH_PACKAGES))
 	cmake -S . -B $(CROSS_BUILD) $(GENERATOR) -DCMAKE_TOOLCHAIN_FILE=cmake/armhf.cmake $(CMAKE_FLAGS)
 	cmake --build $(CROSS_BUILD) --parallel $(JOBS) --target unit_tests
-	@echo "cross: skipping the terminal tests (OnTerminal, InTmux): under qemu-user the shell a terminal test forks dies of SIGSEGV before the program starts"
-	cd $(CROSS_BUILD) && ctest --output-on-failure -j$(JOBS) -LE exhaustive -E '/(OnTerminal|InTmux)\.'
+	cd $(CROSS_BUILD) && ctest --output-on-failure -j$(JOBS) -LE exhaustive
 
 
 clean:

@@ -12,4 +12,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/arm-linux-gnueabihf/pkgconfig:/usr/share/pkgconfig)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /usr/arm-linux-gnueabihf)
+# The programs run on the armhf C library of the multiarch system (libc6:armhf
+# in /lib/arm-linux-gnueabihf), found by qemu-arm itself. (With -L and the
+# cross compiler's own copy of the library, a fork()ed child dies at once.)
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm)
