@@ -133,7 +133,7 @@ class UnderShell : public ::testing::Test {
   void startProgram(const std::string& settings = "") {
     shellLine(settings + VESKAR_BINARY);
     ASSERT_TRUE(
-        tmux_->waitFor([&] { return (program_ = testing::findDescendant(shell_, VESKAR_BINARY)) > 0; }));
+        tmux_->waitFor([&] { return (program_ = testing::findDescendant(shell_, VESKAR_TARGET)) > 0; }));
     waitReading("2 = 1 + OUTPUT TO PRINTER ?");
   }
 
@@ -203,13 +203,13 @@ class UnderShell : public ::testing::Test {
 // Stopped from outside and brought back with fg at a prompt: raw mode again
 // (Enter is CR, keys are not echoed) and the line as it was.
 TEST_F(UnderShell, StoppedAtAPromptAndBroughtBackWithFg) {
-  startProgram();
+  ASSERT_NO_FATAL_FAILURE(startProgram());
   tmux_->sendKeys("0", true);
   tmux_->sendKeys("Enter");
   waitReading("ENTER A,B,C ?");
   tmux_->sendKeys("1,5", true);
   ASSERT_TRUE(tmux_->waitFor([&] { return cursorRow() == "ENTER A,B,C ? 1,5"; })) << screenText();
-  ::kill(program_, SIGTSTP);
+  ASSERT_TRUE(testing::signalProcess(program_, SIGTSTP));
   ASSERT_TRUE(tmux_->waitFor([&] { return stopped() && shows("Stopped"); })) << screenText();
   shellLine("fg");
   waitReading("ENTER A,B,C ? 1,5");
@@ -257,16 +257,16 @@ TEST_F(UnderShell, KeypadEnterAcceptsAndEveryEndResetsTheKeypad) {
          tmux_->sendKeys("x", true);
        },
        68},
-      {"SIGTERM", "", [this] { ::kill(program_, SIGTERM); }, 128 + SIGTERM},
+      {"SIGTERM", "", [this] { ASSERT_TRUE(testing::signalProcess(program_, SIGTERM)); }, 128 + SIGTERM},
   };
   for (const End& e : ends) {
     SCOPED_TRACE(e.name);
-    startProgram(e.settings);
+    ASSERT_NO_FATAL_FAILURE(startProgram(e.settings));
     EXPECT_TRUE(tmux_->keypadApplicationMode());
     tmux_->sendKeys(e.status == 68 ? "2" : "0", true);
     tmux_->sendKeys("KPEnter");
     waitReading("ENTER A,B,C ?");
-    e.end();
+    ASSERT_NO_FATAL_FAILURE(e.end());
     expectStatus(e.status);
     EXPECT_FALSE(tmux_->keypadApplicationMode());
     EXPECT_TRUE(tmux_->cursorVisible());
@@ -280,7 +280,7 @@ TEST_F(UnderShell, KeypadEnterAcceptsAndEveryEndResetsTheKeypad) {
 // nothing) and brought back with fg: raw mode is back at once, not only at the
 // next prompt.
 TEST_F(UnderShell, StoppedDuringASearchIsRawAgainAtFg) {
-  startProgram("VESKAR_PRINTER='|exec sleep 600' VESKAR_PRINTER_TIMEOUT=600 ");
+  ASSERT_NO_FATAL_FAILURE(startProgram("VESKAR_PRINTER='|exec sleep 600' VESKAR_PRINTER_TIMEOUT=600 "));
   tmux_->sendKeys("2", true);
   tmux_->sendKeys("Enter");
   waitReading("ENTER A,B,C ?");
@@ -291,13 +291,13 @@ TEST_F(UnderShell, StoppedDuringASearchIsRawAgainAtFg) {
     printer = testing::findDescendant(program_, "/bin/sleep");
     return printer > 0 && testing::processWaitsForInput(program_);
   }));
-  ::kill(program_, SIGTSTP);
+  ASSERT_TRUE(testing::signalProcess(program_, SIGTSTP));
   ASSERT_TRUE(tmux_->waitFor([&] { return stopped() && shows("Stopped"); })) << screenText();
   shellLine("fg");
   EXPECT_TRUE(tmux_->waitFor([&] { return inForeground() && settled() && raw(); })) << screenText();
   EXPECT_FALSE(shows("(Y/N)"));
   // The printer gone, the run ends with its error report.
-  ::kill(printer, SIGKILL);
+  ASSERT_TRUE(testing::signalProcess(printer, SIGKILL));
   ASSERT_TRUE(tmux_->waitFor([&] {
     return shows("Hit any key to return to system") && testing::waitsForKey(program_);
   })) << screenText();
@@ -310,13 +310,13 @@ TEST_F(UnderShell, StoppedDuringASearchIsRawAgainAtFg) {
 // that read does not wait on in cooked mode: the line is drawn again and keys
 // arrive raw.
 TEST_F(UnderShell, ContinuedInTheBackgroundDrawsNothingAndComesBackRawWithFg) {
-  startProgram();
+  ASSERT_NO_FATAL_FAILURE(startProgram());
   tmux_->sendKeys("0", true);
   tmux_->sendKeys("Enter");
   waitReading("ENTER A,B,C ?");
   tmux_->sendKeys("1,5", true);
   ASSERT_TRUE(tmux_->waitFor([&] { return cursorRow() == "ENTER A,B,C ? 1,5"; })) << screenText();
-  ::kill(program_, SIGTSTP);
+  ASSERT_TRUE(testing::signalProcess(program_, SIGTSTP));
   ASSERT_TRUE(tmux_->waitFor([&] { return stopped() && shows("Stopped"); })) << screenText();
   shellLine("bg");
   ASSERT_TRUE(tmux_->waitFor([&] { return settled() && !inForeground(); })) << screenText();
@@ -345,7 +345,7 @@ TEST_F(UnderShell, ContinuedInTheBackgroundDrawsNothingAndComesBackRawWithFg) {
   tmux_->sendKeys("true", true);
   tmux_->sendKeys("Enter");
   ASSERT_TRUE(tmux_->waitFor([&] { return stopped(); })) << screenText();
-  ::kill(sleeper, SIGKILL);
+  ASSERT_TRUE(testing::signalProcess(sleeper, SIGKILL));
   shellLine("fg");
   waitReading("ENTER A,B,C ? 1,5");
   EXPECT_TRUE(raw());
@@ -371,11 +371,11 @@ TEST_P(OrphanedGroup, StopSignalLeavesTheTerminalRawAndTheRunGoesOn) {
   pid_t program = -1;
   ASSERT_TRUE(t.waitFor([&] {
     program = t.panePid();
-    if (!testing::runsExecutable(program, VESKAR_BINARY))
-      program = testing::findDescendant(program, VESKAR_BINARY);
+    if (!testing::runsExecutable(program, VESKAR_TARGET))
+      program = testing::findDescendant(program, VESKAR_TARGET);
     return program > 0 && testing::waitsForKey(program);
   }));
-  ::kill(program, SIGTSTP);
+  ASSERT_TRUE(testing::signalProcess(program, SIGTSTP));
   ASSERT_TRUE(t.waitFor([&] {
     return testing::processState(program) == 'S' && !testing::signalPending(program, SIGTSTP) &&
            testing::processWaitsForInput(program);
@@ -387,7 +387,7 @@ TEST_P(OrphanedGroup, StopSignalLeavesTheTerminalRawAndTheRunGoesOn) {
   t.sendKeys("0", true);
   t.sendKeys("Enter");
   EXPECT_TRUE(t.waitFor([&] { return rowOf(t.rows(), "ENTER A,B,C ?") >= 0; }));
-  ::kill(program, SIGTERM);
+  ASSERT_TRUE(testing::signalProcess(program, SIGTERM));
 }
 
 }  // namespace

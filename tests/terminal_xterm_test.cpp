@@ -29,7 +29,7 @@ class InXterm : public ::testing::Test {
     o.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "TERM=xterm"};
     x_ = std::make_unique<XtermSession>(o);
     if (!x_->unavailable().empty()) GTEST_SKIP() << x_->unavailable();
-    ASSERT_TRUE(x_->waitFor([&] { return (program_ = x_->find(VESKAR_BINARY)) > 0; }));
+    ASSERT_TRUE(x_->waitFor([&] { return (program_ = x_->find(VESKAR_TARGET)) > 0; }));
   }
 
   // The prompt stands on the cursor's row, and the program waits for a key.
@@ -73,7 +73,7 @@ class InXterm : public ::testing::Test {
 };
 
 TEST_F(InXterm, EntryTypedAndEditedWithXtermsKeys) {
-  start();
+  ASSERT_NO_FATAL_FAILURE(start());
   if (IsSkipped()) return;
   waitReading("2 = 1 + OUTPUT TO PRINTER ?");
   x_->type("0");
@@ -107,7 +107,7 @@ TEST_F(InXterm, EntryTypedAndEditedWithXtermsKeys) {
 TEST_F(InXterm, AltAndCtrlWithSymbolsReachTheEditorAndEveryEndResetsTheModes) {
   for (const bool bySignal : {false, true}) {
     SCOPED_TRACE(bySignal ? "SIGTERM" : "normal end");
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     if (IsSkipped()) return;
     waitReading("2 = 1 + OUTPUT TO PRINTER ?");
     x_->type("0");
@@ -122,7 +122,7 @@ TEST_F(InXterm, AltAndCtrlWithSymbolsReachTheEditorAndEveryEndResetsTheModes) {
       expectRow("ENTER A,B,C ? 12", 16);
     }
     if (bySignal) {
-      ::kill(program_, SIGTERM);
+      ASSERT_TRUE(testing::signalProcess(program_, SIGTERM));
     } else {
       x_->key("Escape");
       x_->type("1,5,6");

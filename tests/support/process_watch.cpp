@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -57,6 +58,17 @@ std::string canonical(const std::string& path) {
   return ::realpath(path.c_str(), buf) ? std::string(buf) : path;
 }
 
+// The executable, or under an emulator (qemu-user, whose own executable the
+// kernel shows) the program it was given among its arguments.
+bool runs(pid_t pid, const std::string& want) {
+  if (executableOf(pid) == want) return true;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  for (std::string arg; std::getline(in, arg, '\0');) {
+    if (!arg.empty() && arg.find('/') != std::string::npos && canonical(arg) == want) return true;
+  }
+  return false;
+}
+
 // The terminal on the process's standard input, opened anew; -1 when none.
 int openInputTerminal(pid_t pid) {
   const std::string path = "/proc/" + std::to_string(pid) + "/fd/0";
@@ -69,6 +81,8 @@ int openInputTerminal(pid_t pid) {
 }
 
 }  // namespace
+
+bool signalProcess(pid_t pid, int sig) { return pid > 1 && ::kill(pid, sig) == 0; }
 
 pid_t findDescendant(pid_t root, const std::string& exe) {
   const std::string want = canonical(exe);
@@ -83,14 +97,14 @@ pid_t findDescendant(pid_t root, const std::string& exe) {
       }
     }
     for (pid_t pid : next) {
-      if (want.empty() || executableOf(pid) == want) return pid;
+      if (want.empty() || runs(pid, want)) return pid;
     }
     level = next;
   }
   return -1;
 }
 
-bool runsExecutable(pid_t pid, const std::string& exe) { return executableOf(pid) == canonical(exe); }
+bool runsExecutable(pid_t pid, const std::string& exe) { return runs(pid, canonical(exe)); }
 
 char processState(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");

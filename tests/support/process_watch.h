@@ -10,8 +10,13 @@
 
 namespace veskar::testing {
 
+// Sends sig to the one process pid; refuses anything but a real process id
+// (kill with 0 or -1 would signal whole groups or every process).
+bool signalProcess(pid_t pid, int sig);
+
 // The first process below root (children, then their children) whose
-// executable is exe (any, when exe is empty); -1 when there is none.
+// executable is exe (any, when exe is empty); -1 when there is none. Under an
+// emulator (qemu-user) the process runs exe when the emulator was given it.
 pid_t findDescendant(pid_t root, const std::string& exe);
 
 // Whether the process runs the executable.

@@ -91,7 +91,7 @@ std::string capture(const std::vector<std::string>& argv, const std::vector<std:
 }
 
 void stop(pid_t pid) {
-  if (pid <= 0) return;
+  if (pid <= 1) return;
   ::kill(-pid, SIGTERM);
   const auto deadline = Clock::now() + std::chrono::seconds(5);
   while (::waitpid(pid, nullptr, WNOHANG) == 0) {
