@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "support/exact_decimal.h"
+#include "support/numtext_reference.h"
 
 namespace veskar {
 namespace {
