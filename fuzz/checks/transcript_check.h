@@ -1,5 +1,7 @@
-// The transcript of one whole run, judged: how it ends, every line it wrote
-// and the order of the dialogue, and what the printer received.
+// The record of one whole run, judged by what holds whatever the dialogue in
+// between: how the run ended, that nothing follows the end, what the printer
+// received, and the text form of every number printed. The dialogue's lines
+// and their order are the transcripts' and the unit tests' to state.
 #pragma once
 
 #include <cstddef>

@@ -8,8 +8,8 @@
 // Invariants: the end-of-program actions run once, whichever way the run
 // ends, the printer is left closed, and the transcript, the exit status and
 // the printer's bytes pass checkTranscript (transcript_check.h): the run ends
-// in one of its three ways with the matching status, and every line is one
-// the program can write, in an order the dialogue can produce.
+// in one of its three ways with the matching status and last line, nothing
+// follows the end, and the printer got screen lines up to its failing byte.
 //
 // Work per run is bounded: the input is cut to 4096 bytes, and the run is
 // given up (the input is not judged) once its output or the candidate pairs
