@@ -24,7 +24,7 @@
 #include "console/console.h"
 #include "console/runtime.h"
 #include "factoring/dialogue.h"
-#include "support/memory_host.h"
+#include "twins/memory_host.h"
 
 extern char** environ;
 

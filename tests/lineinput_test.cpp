@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "support/memory_host.h"
+#include "twins/memory_host.h"
 
 namespace veskar {
 namespace {

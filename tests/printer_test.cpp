@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "support/memory_host.h"
-#include "support/memory_printer.h"
 #include "support/raised_error.h"
+#include "twins/memory_host.h"
+#include "twins/memory_printer.h"
 
 namespace veskar {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "support/memory_host.h"
 #include "support/vterm_screen.h"
+#include "twins/memory_host.h"
 
 namespace veskar {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/memory_host.h"
+#include "twins/memory_host.h"
 
 namespace veskar {
 namespace {

@@ -14,9 +14,9 @@
 #include "factoring/report.h"
 #include "factoring/search.h"
 #include "support/literal_search.h"
-#include "support/memory_host.h"
 #include "support/raised_error.h"
 #include "support/search_log.h"
+#include "twins/memory_host.h"
 
 namespace veskar {
 namespace {

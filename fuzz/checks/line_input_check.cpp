@@ -20,7 +20,7 @@
 #include "console/console.h"
 #include "console/editor.h"
 #include "console/input.h"
-#include "support/memory_host.h"
+#include "twins/memory_host.h"
 
 namespace veskar::fuzz {
 namespace {

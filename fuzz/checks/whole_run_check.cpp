@@ -28,8 +28,8 @@
 #include "console/printer.h"
 #include "console/runtime.h"
 #include "factoring/dialogue.h"
-#include "support/memory_host.h"
-#include "support/memory_printer.h"
+#include "twins/memory_host.h"
+#include "twins/memory_printer.h"
 
 namespace veskar::fuzz {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/memory_host.h"
+#include "twins/memory_host.h"
 
 namespace veskar::testing {
 
