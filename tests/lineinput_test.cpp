@@ -1,10 +1,11 @@
+#include "console/lineinput.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
 #include "console/console.h"
-#include "console/input.h"
 #include "twins/memory_host.h"
 
 namespace veskar {

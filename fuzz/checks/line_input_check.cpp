@@ -19,7 +19,7 @@
 #include "checks/check.h"
 #include "console/console.h"
 #include "console/editor.h"
-#include "console/input.h"
+#include "console/lineinput.h"
 #include "twins/memory_host.h"
 
 namespace veskar::fuzz {

@@ -5,7 +5,7 @@
 
 #include "console/arith.h"
 #include "console/console.h"
-#include "console/input.h"
+#include "console/lineinput.h"
 #include "factoring/bound.h"
 #include "factoring/report.h"
 #include "factoring/search.h"
