@@ -53,10 +53,9 @@ class MemoryHost : public Host {
   unsigned terminalWidth() override { return width; }
   DisplayStyle displayStyle() const override { return style; }
   void discardPendingInput() override {
-    ++discards;
     if (inputIsConsole_) input_.clear();
   }
-  void pauseBriefly() override { ++pauses; }
+  void pauseBriefly() override {}
   void waitForKey() override { ++keyWaits; }
 
   // A break (SIGINT) arriving before the next key read.
@@ -79,8 +78,6 @@ class MemoryHost : public Host {
   // Each write to the screen, and the flushed standard output at its time.
   std::vector<std::string> echoWrites;
   std::vector<std::string> transcriptAtEcho;
-  int discards = 0;
-  int pauses = 0;
   int keyWaits = 0;
   unsigned width = 80;
   DisplayStyle style{};
