@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "support/raised_error.h"
 #include "support/vterm_screen.h"
 #include "twins/memory_host.h"
 
@@ -201,9 +202,12 @@ TEST(TerminalKeys, BreakMovesTheCursorToTheEndFirst) {
   EXPECT_EQ(p.screen().cursorCol(), 18);
 }
 
-TEST(TerminalKeys, EndOfInputIsInputPastEnd) {
+TEST(TerminalKeys, EndOfInputIsInputPastEndAtTheEntrysSite) {
   AtPrompt p("12");
-  EXPECT_THROW(p.read(), RunTimeError);
+  const auto error = test::raisedError([&] { p.read(); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, ErrorNumber::inputPastEnd);
+  EXPECT_EQ(error->site, ErrorSite::coefficientEntry);
 }
 
 TEST(TerminalEvents, ResizeWrapsAtTheNewWidth) {
