@@ -18,7 +18,7 @@
 
 #include "checks/check.h"
 #include "console/console.h"
-#include "console/editor.h"
+#include "console/keys.h"
 #include "console/lineinput.h"
 #include "twins/memory_host.h"
 
