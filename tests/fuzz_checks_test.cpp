@@ -32,6 +32,8 @@ TEST(FuzzTranscriptCheck, RealRunsPassAndFaultyTranscriptsFail) {
   const Mutation mutations[] = {
       {"normal end with another status", "0\r\n1,5,6\r\nn\r\n",
        [](auto&, auto&, auto&, int& s, auto&) { s = 62; }},
+      {"normal end of a subnormal problem with another status", "0\r\n1E-45,1,1\r\nn\r\n",
+       [](auto&, auto&, auto&, int& s, auto&) { s = kBreakExitStatus; }},
       {"output after the normal end", "0\r\n1,5,6\r\nn\r\n",
        [](auto&, auto& out, auto&, auto&, auto&) { out += "\r\n"; }},
       {"continuing answer that ends the run", "0\r\n1,5,6\r\nn\r\n",
@@ -52,6 +54,8 @@ TEST(FuzzTranscriptCheck, RealRunsPassAndFaultyTranscriptsFail) {
        }},
       {"number with a leading zero", "0\r\n1,5,6\r\nn\r\n",
        [](auto&, auto& out, auto&, auto&, auto&) { replace(out, "( 1 X + 2 )", "( 1 X + 02 )"); }},
+      {"number past the largest Single", "0\r\n1,5,6\r\nn\r\n",
+       [](auto&, auto& out, auto&, auto&, auto&) { replace(out, "( 1 X + 2 )", "( 1 X + 4E+38 )"); }},
       {"printer lines the screen does not show in that order", "0\r\n1,5,6\r\nn\r\n",
        [](auto&, auto&, auto& paper, auto&, auto&) {
          paper = "( 1 X + 2 )  ( 1 X + 3 )\r\n* FACTORS *\r\n";

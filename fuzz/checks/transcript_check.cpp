@@ -13,7 +13,7 @@
 #include "checks/transcript_check.h"
 
 #include <array>
-#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -128,10 +128,10 @@ bool looksLikeNumber(std::string_view word) {
 void checkNumber(std::string_view word) {
   const std::string text(word);
   char* end = nullptr;
-  errno = 0;
+  // (A subnormal reads with ERANGE too: only an infinity is out of range.)
   const float value = std::strtof(text.c_str(), &end);
   const std::string expected = (word[0] == '-' ? "" : " ") + text;
-  if (end != text.c_str() + text.size() || errno == ERANGE || formatNumber(value) != expected)
+  if (end != text.c_str() + text.size() || std::isinf(value) || formatNumber(value) != expected)
     fail("the number " + quoted(expected) + " is not the text form of the value it reads as");
 }
 
