@@ -109,7 +109,10 @@ void checkPaper(const RunRecord& run, const Lines& screen) {
   for (const std::string_view line : paper.complete)
     if (!line.empty() && !findOnScreen(line, true))
       fail("the printer got " + quoted(line) + ", which the screen does not show in that place");
-  if (!paper.tail.empty() && !findOnScreen(paper.tail, false))
+  // (Cut between the CR and the LF of a line end, the tail is a whole line.)
+  const bool cutAtLineEnd = paper.tail.ends_with('\r');
+  const std::string_view tail = paper.tail.substr(0, paper.tail.size() - (cutAtLineEnd ? 1 : 0));
+  if (!paper.tail.empty() && !findOnScreen(tail, cutAtLineEnd))
     fail("the printer's last line " + quoted(paper.tail) + " is no start of a screen line");
 }
 
