@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -73,7 +74,8 @@ void checkErrorEnd(const RunRecord& run, const Lines& lines) {
   if (colon != std::string_view::npos)
     site = std::strtoul(std::string(last.substr(colon + 1)).c_str(), nullptr, 16);
   const auto number = static_cast<ErrorNumber>(run.status);
-  const std::string report = errorReportLine(number, static_cast<ErrorSite>(site));
+  const std::string report =
+      errorReportLine(number, static_cast<ErrorSite>(static_cast<std::uint16_t>(site)));
   if (!lines.tail.empty() || last != report)
     fail("status " + std::to_string(run.status) + ", but the output ends in " +
          quoted(lines.tail.empty() ? last : lines.tail) + ", not its report");
