@@ -131,9 +131,7 @@ void PosixHost::flushOut() {
 
 void PosixHost::writeEcho(std::string_view bytes) {
   if (outputIsConsole_) {
-    // Shown at once: the next key is read right after it.
     writeOut(bytes);
-    flushOut();
   } else if (echoFd_ >= 0) {
     writeAll(echoFd_, bytes);
   }
