@@ -110,12 +110,10 @@ void PosixHost::endRun() {
 
 void PosixHost::writeOut(std::string_view bytes) {
   out_.append(bytes);
-  if (out_.size() >= 1 << 16) {
-    flushOut();
-  } else if (!promptsAwaited_ && outputIsConsole_ && bytes.find('\n') != std::string_view::npos) {
-    // Nothing is flushed before the reads, so a terminal is at each line end.
-    flushOut();
-  }
+  // Without a flush before the reads, a terminal is flushed at each line end.
+  const bool lineOnTerminal =
+      !promptsAwaited_ && outputIsConsole_ && bytes.find('\n') != std::string_view::npos;
+  if (out_.size() >= 1 << 16 || lineOnTerminal) flushOut();
 }
 
 void PosixHost::flushBeforeRead() {
