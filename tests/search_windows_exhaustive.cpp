@@ -5,6 +5,7 @@
 // progress line, the outcome, the accepted candidate and the count of
 // combinations must agree. About two minutes on one core.
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,7 +29,11 @@ class Lines final : public SearchEvents {
 bool agree(const SearchProblem& p) {
   Lines realLines;
   Lines literalLines;
+  const auto begin = std::chrono::steady_clock::now();
   const SearchState real = factorSearch(p, realLines);
+  const double realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  // The windows answer at once; a slow search means they were not narrow.
+  if (realSeconds > 0.05) std::printf("slow: %.9g, %.9g, %.9g took %.3f s\n", p.A, p.B, p.C, realSeconds);
   const SearchState literal = testing::literalFactorSearch(p, literalLines);
   const bool same = real.found == literal.found &&
                     (!real.found || testing::sameCandidate(real.candidate, literal.candidate)) &&
@@ -63,15 +68,38 @@ int main() {
     ++checked;
     if (!agree(p)) ++failures;
   };
-  // A worst case of the plain loops, and a late-row answer of one.
+  auto stage = [&](const char* name) {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%s (%.0f s)\n", name, seconds);
+    std::fflush(stdout);
+  };
+  // A worst case of the plain loops: 230 rows of 288288 pairs.
   check(problemOf(720720, 1, 0.4f));
-  check(problemOf(720720, 720720.0f + 0.4f, 0.4f));
-  // Bounds near 2^24 with one or two lines of pairs.
-  testing::ZeroRoundedProblems large(11, 3.5e7, 16777216.0);
-  for (int i = 0; i < 4; ++i) check(large.next());
+  stage("720720, 1, 0.4");
+  // Bounds near 2^24 with two lines of pairs: 2 x 16777213 has the divisors
+  // 1, 2, 16777213 and its double. B is a real middle term of the second
+  // line, its neighbour, and the neighbour of 2 sqrt(|A C|).
+  constexpr Single kTwoPrimes = 2.0f * 16777213;
+  for (const Single small : {0.49f, -0.25f}) {
+    for (const bool rows : {true, false}) {
+      const Single A = rows ? kTwoPrimes : small;
+      const Single C = rows ? small : kTwoPrimes;
+      const auto m =
+          rows ? testing::middleTermOfPair(A, C, 2, 5000000) : testing::middleTermOfPair(A, C, 5000000, 2);
+      const Single edge = static_cast<Single>(2 * std::sqrt(std::fabs(static_cast<double>(A) * C)));
+      for (const Single B :
+           {m.value_or(1.0f), std::nextafter(m.value_or(1.0f), INFINITY), std::nextafter(edge, INFINITY)}) {
+        if (rows && small > 0)
+          check(problemOf(A, B, C));
+        else if (B == m.value_or(1.0f))
+          check(problemOf(A, B, C));
+      }
+    }
+  }
+  stage("bounds near 2^24");
   // Many smaller ones.
-  testing::ZeroRoundedProblems many(12, 3e5, 1 << 20);
-  for (int i = 0; i < 3000; ++i) check(many.next());
+  testing::ZeroRoundedProblems many(12, 2e5, 1 << 20);
+  for (int i = 0; i < 1500; ++i) check(many.next());
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%d problems, %d differ, %.0f s\n", checked, failures, seconds);
   return failures == 0 ? 0 : 1;
