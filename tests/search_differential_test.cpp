@@ -402,7 +402,7 @@ TEST_F(SearchDifferentialTest, LoopsEndAfterThePassWith16777216) {
 // pairs in its windows; its progress lines, outcome and count must still be
 // those of the loops, with B decided near a window's edge.
 TEST_F(SearchDifferentialTest, ZeroRoundedCoefficients) {
-  testing::ZeroRoundedProblems problems(20261224, kSanitized ? 2e3 : 2e4, 1 << 16);
+  testing::ZeroRoundedProblems problems(20261224, kSanitized ? 1e4 : 1e5, 1 << 16);
   int found = 0;
   const int count = kSanitized ? 60 : 400;
   for (int i = 0; i < count; ++i) {

@@ -78,28 +78,21 @@ int main() {
   stage("720720, 1, 0.4");
   // Bounds near 2^24 with two lines of pairs: 2 x 16777213 has the divisors
   // 1, 2, 16777213 and its double. B is a real middle term of the second
-  // line, its neighbour, and the neighbour of 2 sqrt(|A C|).
+  // line, its neighbour, and the neighbour of 2 sqrt(|A C|). (Where A rounds
+  // to 0 the loops' inner loop runs through the bound for every F1, which
+  // keeps such bounds out of their reach.)
   constexpr Single kTwoPrimes = 2.0f * 16777213;
-  for (const Single small : {0.49f, -0.25f}) {
-    for (const bool rows : {true, false}) {
-      const Single A = rows ? kTwoPrimes : small;
-      const Single C = rows ? small : kTwoPrimes;
-      const auto m =
-          rows ? testing::middleTermOfPair(A, C, 2, 5000000) : testing::middleTermOfPair(A, C, 5000000, 2);
-      const Single edge = static_cast<Single>(2 * std::sqrt(std::fabs(static_cast<double>(A) * C)));
-      for (const Single B :
-           {m.value_or(1.0f), std::nextafter(m.value_or(1.0f), INFINITY), std::nextafter(edge, INFINITY)}) {
-        if (rows && small > 0)
-          check(problemOf(A, B, C));
-        else if (B == m.value_or(1.0f))
-          check(problemOf(A, B, C));
-      }
-    }
+  for (const Single C : {0.49f, -0.25f}) {
+    const auto m = testing::middleTermOfPair(kTwoPrimes, C, 2, 5000000);
+    const Single edge = static_cast<Single>(2 * std::sqrt(std::fabs(static_cast<double>(kTwoPrimes) * C)));
+    check(problemOf(kTwoPrimes, m.value_or(1.0f), C));
+    check(problemOf(kTwoPrimes, std::nextafter(m.value_or(1.0f), INFINITY), C));
+    if (C > 0) check(problemOf(kTwoPrimes, std::nextafter(edge, INFINITY), C));
   }
   stage("bounds near 2^24");
   // Many smaller ones.
-  testing::ZeroRoundedProblems many(12, 2e5, 1 << 20);
-  for (int i = 0; i < 1500; ++i) check(many.next());
+  testing::ZeroRoundedProblems many(12, 1e6, 1 << 20);
+  for (int i = 0; i < 600; ++i) check(many.next());
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%d problems, %d differ, %.0f s\n", checked, failures, seconds);
   return failures == 0 ? 0 : 1;

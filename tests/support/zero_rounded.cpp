@@ -49,8 +49,13 @@ SearchProblem ZeroRoundedProblems::next() {
     p.factorBound = boundProduct(p.A, p.C);
     const std::uint32_t passes = candidatePasses(p.factorBound);
     if (passes == 0 || passes > maxBound_) continue;
+    // The loops visit every pair of a line, and their inner loop runs
+    // through the whole bound for every outer pass that divides: once per
+    // line for rows, once per integer for columns (about 40 of those cost
+    // what one visited pair costs).
     const PassingCandidates lines(static_cast<std::int32_t>(std::nearbyint(big)), passes);
-    if (static_cast<double>(lines.size()) * passes > maxPairs_) continue;
+    const double outerPasses = rows ? static_cast<double>(lines.size()) : passes;
+    if (static_cast<double>(lines.size()) * passes + outerPasses * passes / 40 > maxPairs_) continue;
     p.B = chooseB(p, rows, passes);
     p.progressFlag = chance(0.5) ? 1.0f : 0.0f;
     p.tracing = false;

@@ -19,8 +19,8 @@ std::optional<Single> middleTermOfPair(Single A, Single C, std::uint32_t f1, std
 
 class ZeroRoundedProblems {
  public:
-  // `maxPairs` limits the pairs the literal loops visit (passing F1 times
-  // the bound), `maxBound` the bound itself.
+  // `maxPairs` limits the work of the literal loops (in visited pairs),
+  // `maxBound` the bound itself.
   ZeroRoundedProblems(std::uint64_t seed, double maxPairs, double maxBound)
       : rng_(seed), maxPairs_(maxPairs), maxBound_(maxBound) {}
 
