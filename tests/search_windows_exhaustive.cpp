@@ -92,7 +92,7 @@ int main() {
   stage("bounds near 2^24");
   // Many smaller ones.
   testing::ZeroRoundedProblems many(12, 1e6, 1 << 20);
-  for (int i = 0; i < 600; ++i) check(many.next());
+  for (int i = 0; i < 6000; ++i) check(many.next());
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%d problems, %d differ, %.0f s\n", checked, failures, seconds);
   return failures == 0 ? 0 : 1;
