@@ -35,13 +35,16 @@ using testing::TeeEvents;
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kGeneratedProblems = 10000;
 constexpr bool kSanitized = true;
+constexpr bool kSmallSample = true;
 #elif defined(VESKAR_EMULATED)
 // Under an emulator, where the software Extended runs tens of times slower.
 constexpr int kGeneratedProblems = 10000;
 constexpr bool kSanitized = false;
+constexpr bool kSmallSample = true;
 #else
 constexpr int kGeneratedProblems = 100000;
 constexpr bool kSanitized = false;
+constexpr bool kSmallSample = false;
 #endif
 
 struct Case {
@@ -406,9 +409,9 @@ TEST_F(SearchDifferentialTest, LoopsEndAfterThePassWith16777216) {
 // pairs in its windows; its progress lines, outcome and count must still be
 // those of the loops, with B decided near a window's edge.
 TEST_F(SearchDifferentialTest, ZeroRoundedCoefficients) {
-  testing::ZeroRoundedProblems problems(20261224, kSanitized ? 1e4 : 1e5, 1 << 16);
+  testing::ZeroRoundedProblems problems(20261224, kSmallSample ? 1e4 : 1e5, 1 << 16);
   int found = 0;
-  const int count = kSanitized ? 60 : 400;
+  const int count = kSmallSample ? 60 : 400;
   for (int i = 0; i < count; ++i) {
     const SearchProblem p = problems.next();
     // Printout flag 0 or 0.5 (no trace); every tenth also printed in full.
