@@ -60,7 +60,7 @@ ProblemRun runWith(SearchState (*search)(const SearchProblem&, SearchEvents&), c
   ProblemRun run{SearchLog(kept), {}, {}, {}, {}, {}};
   MemoryHost host;
   RecordingPrinter printer;
-  Console console(host, &printer);
+  Console console(host, printer);
   SearchReport report(console, c.printoutFlag);
   TeeEvents tee(run.log, report);
   SearchEvents& events = printed ? static_cast<SearchEvents&>(tee) : run.log;

@@ -35,7 +35,9 @@ void PrinterChannel::writeLineEnd() { writeChar(kCarriageReturn); }
 
 void PrinterChannel::echo(const Statement& statement, ErrorSite site) {
   site_ = site;
+  pending_.clear();
   statement.printOn(*this);
+  deliver();
 }
 
 void PrinterChannel::closePrinter() {
@@ -66,8 +68,10 @@ void PrinterChannel::writeChar(unsigned char c) {
   }
 }
 
-void PrinterChannel::send(unsigned char byte) {
-  const PrinterCondition condition = device_.write(byte);
+void PrinterChannel::deliver() {
+  if (pending_.empty()) return;
+  const PrinterCondition condition = device_.write(pending_);
+  pending_.clear();
   if (condition != PrinterCondition::done) raiseRunTimeError(printerError(condition), site_);
 }
 

@@ -1,6 +1,6 @@
 // The printer channel on real devices: a pseudo-terminal, /dev/full, paths
 // that are no printer, spooler commands, a device that stops taking bytes.
-#include "console/printer_device.h"
+#include "console/printer_linux.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

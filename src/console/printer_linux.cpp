@@ -1,4 +1,4 @@
-#include "console/printer_device.h"
+#include "console/printer_linux.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>
@@ -17,7 +17,11 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 extern char** environ;
 
@@ -52,10 +56,10 @@ bool isPrinterDriver(dev_t device) {
   return majorNumber == LP_MAJOR || (majorNumber == USB_CHAR_MAJOR && minor(device) < 16);
 }
 
+timespec timespecOf(milliseconds duration);
+
 void sleepFor(milliseconds duration) {
-  timespec pause{};
-  pause.tv_sec = static_cast<time_t>(duration.count() / 1000);
-  pause.tv_nsec = static_cast<long>(duration.count() % 1000) * 1'000'000;
+  timespec pause = timespecOf(duration);
   while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
 }
@@ -63,7 +67,7 @@ void sleepFor(milliseconds duration) {
 // Writing into a pipe whose reader has gone raises SIGPIPE. The write must
 // answer EPIPE instead, whatever the process does with the signal, so the
 // signal is held back for the write and a SIGPIPE it raised is taken away.
-ssize_t writeWithoutSigpipe(int fd, unsigned char byte) {
+ssize_t writeWithoutSigpipe(int fd, std::string_view bytes) {
   sigset_t pipeOnly;
   sigemptyset(&pipeOnly);
   sigaddset(&pipeOnly, SIGPIPE);
@@ -72,7 +76,7 @@ ssize_t writeWithoutSigpipe(int fd, unsigned char byte) {
   sigset_t pending;
   ::sigpending(&pending);
   const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
-  const ssize_t n = ::write(fd, &byte, 1);
+  const ssize_t n = ::write(fd, bytes.data(), bytes.size());
   const int error = errno;
   if (n < 0 && error == EPIPE && !alreadyPending) {
     const timespec noWait{0, 0};
@@ -82,6 +86,85 @@ ssize_t writeWithoutSigpipe(int fd, unsigned char byte) {
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   errno = error;
   return n;
+}
+
+timespec timespecOf(milliseconds duration) {
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(duration.count() / 1000);
+  t.tv_nsec = static_cast<long>(duration.count() % 1000) * 1'000'000;
+  return t;
+}
+
+// How often the wait for a command looks whether it has ended.
+constexpr milliseconds kCommandPoll{10};
+
+volatile std::sig_atomic_t waitInterrupted = 0;
+extern "C" void onWaitInterrupt(int) { waitInterrupted = 1; }
+
+// Waits for the command at most the timeout. With interruptible, a SIGINT
+// ends the wait; otherwise the signal mask is left as the run has it.
+CommandEnd awaitCommand(pid_t pid, milliseconds timeout, bool interruptible) {
+  sigset_t letIn;
+  sigset_t previousMask;
+  struct sigaction previousAction {};
+  if (interruptible) {
+    waitInterrupted = 0;
+    struct sigaction onInt {};
+    onInt.sa_handler = onWaitInterrupt;
+    sigemptyset(&onInt.sa_mask);
+    onInt.sa_flags = 0;  // no restart: the wait returns at once
+    sigset_t intOnly;
+    sigemptyset(&intOnly);
+    sigaddset(&intOnly, SIGINT);
+    ::sigprocmask(SIG_BLOCK, &intOnly, &previousMask);
+    ::sigaction(SIGINT, &onInt, &previousAction);
+    letIn = previousMask;
+    sigdelset(&letIn, SIGINT);
+  }
+  const auto deadline = steady_clock::now() + timeout;
+  CommandEnd end{CommandEnd::Kind::running, 0};
+  for (;;) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) {
+      end = WIFSIGNALED(status) ? CommandEnd{CommandEnd::Kind::signalled, WTERMSIG(status)}
+                                : CommandEnd{CommandEnd::Kind::exited, WEXITSTATUS(status)};
+      break;
+    }
+    // Reaped by someone else (SIGCHLD ignored): its end cannot be known.
+    if (r < 0 && errno == ECHILD) {
+      end = CommandEnd{CommandEnd::Kind::exited, 0};
+      break;
+    }
+    if (interruptible && waitInterrupted) {
+      end = CommandEnd{CommandEnd::Kind::interrupted, 0};
+      break;
+    }
+    const auto remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
+    if (remaining.count() <= 0) break;
+    const timespec slice = timespecOf(std::min(remaining, kCommandPoll));
+    ::ppoll(nullptr, 0, &slice, interruptible ? &letIn : nullptr);
+  }
+  if (interruptible) {
+    ::sigaction(SIGINT, &previousAction, nullptr);
+    ::sigprocmask(SIG_SETMASK, &previousMask, nullptr);
+  }
+  return end;
+}
+
+void writeToStandardError(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+std::string secondsText(milliseconds duration) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(duration.count()) / 1000.0);
+  return text;
 }
 
 }  // namespace
@@ -193,17 +276,63 @@ bool LinuxPrinterDevice::startCommand(const std::string& command) {
   return true;
 }
 
-ssize_t LinuxPrinterDevice::writeOnce(unsigned char byte) {
-  if (child_ >= 0) return writeWithoutSigpipe(fd_, byte);
-  return ::write(fd_, &byte, 1);
+PrinterCondition conditionForCommandEnd(const CommandEnd& end) {
+  switch (end.kind) {
+    case CommandEnd::Kind::exited:
+      if (end.code == 0) return PrinterCondition::done;
+      // The shell's answers for a command it cannot run or cannot find.
+      if (end.code == 126 || end.code == 127) return PrinterCondition::noSuchUnit;
+      return PrinterCondition::otherFailure;
+    case CommandEnd::Kind::signalled:
+      return PrinterCondition::otherFailure;
+    case CommandEnd::Kind::running:
+    case CommandEnd::Kind::interrupted:
+      break;
+  }
+  return PrinterCondition::notReady;
 }
 
-PrinterCondition LinuxPrinterDevice::write(unsigned char byte) {
+std::string describeCommandEnd(const CommandEnd& end, milliseconds waited) {
+  switch (end.kind) {
+    case CommandEnd::Kind::exited: {
+      std::string text = "exited with status " + std::to_string(end.code);
+      if (end.code == 126) text += " (cannot be run)";
+      if (end.code == 127) text += " (not found)";
+      return text + "; the printout may be lost";
+    }
+    case CommandEnd::Kind::signalled: {
+      const char* name = ::sigabbrev_np(end.code);
+      return "was ended by signal " + std::to_string(end.code) +
+             (name ? std::string(" (SIG") + name + ")" : "") + "; the printout may be lost";
+    }
+    case CommandEnd::Kind::running:
+      return "is still running after " + secondsText(waited) + " s; left running, the printout may be lost";
+    case CommandEnd::Kind::interrupted:
+      break;
+  }
+  return "is still running, the wait for it was interrupted; left running, the printout may be lost";
+}
+
+LinuxPrinterDevice::~LinuxPrinterDevice() {
+  close();
+  closeFd();
+}
+
+PrinterCondition LinuxPrinterDevice::write(std::string_view bytes) {
   if (fd_ < 0) return PrinterCondition::refused;
+  if (child_ >= 0) return writeToCommand(bytes);
+  for (const char c : bytes) {
+    const PrinterCondition condition = writeByte(static_cast<unsigned char>(c));
+    if (condition != PrinterCondition::done) return condition;
+  }
+  return PrinterCondition::done;
+}
+
+PrinterCondition LinuxPrinterDevice::writeByte(unsigned char byte) {
   const auto deadline = steady_clock::now() + settings_.timeout;
   bool pollSaidReady = false;
   for (;;) {
-    const ssize_t n = writeOnce(byte);
+    const ssize_t n = ::write(fd_, &byte, 1);
     if (n == 1) return PrinterCondition::done;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return conditionForWriteError(errno);
@@ -226,21 +355,62 @@ PrinterCondition LinuxPrinterDevice::write(unsigned char byte) {
   }
 }
 
+// The whole statement in one write where the pipe has room; the timeout
+// counts from the last byte the command took.
+PrinterCondition LinuxPrinterDevice::writeToCommand(std::string_view bytes) {
+  auto deadline = steady_clock::now() + settings_.timeout;
+  while (!bytes.empty()) {
+    const ssize_t n = writeWithoutSigpipe(fd_, bytes);
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      deadline = steady_clock::now() + settings_.timeout;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EPIPE) {
+      // The command has closed its input: it has ended or is ending. Its end
+      // says whether it could be run at all.
+      end_ = awaitCommand(child_, settings_.timeout, false);
+      return conditionForCommandEnd(*end_) == PrinterCondition::noSuchUnit ? PrinterCondition::noSuchUnit
+                                                                           : PrinterCondition::otherFailure;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return conditionForWriteError(errno);
+    const auto remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
+    if (remaining.count() <= 0) return PrinterCondition::notReady;
+    pollfd watch{fd_, POLLOUT, 0};
+    const int ready = ::poll(&watch, 1, static_cast<int>(std::min<long long>(remaining.count(), INT_MAX)));
+    if (ready < 0 && errno != EINTR) return conditionForWriteError(errno);
+    if (ready == 0) return PrinterCondition::notReady;
+  }
+  return PrinterCondition::done;
+}
+
 void LinuxPrinterDevice::close() {
-  if (fd_ < 0) return;
+  if (fd_ < 0 || child_ >= 0) return;
   if (termiosSaved_) {
     ::tcsetattr(fd_, TCSANOW, &savedTermios_);
     termiosSaved_ = false;
   }
-  ::close(fd_);
+  closeFd();
+}
+
+void LinuxPrinterDevice::closeFd() {
+  if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (child_ >= 0) {
-    // The spooler gets the end of its input and the time to finish the job.
-    int status = 0;
-    while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-    }
-    child_ = -1;
+}
+
+PrinterCondition LinuxPrinterDevice::finish() {
+  if (!hasJob()) return PrinterCondition::done;
+  finished_ = true;
+  // The end of its input: the spooler has the whole job.
+  closeFd();
+  if (!end_ || end_->kind == CommandEnd::Kind::running) end_ = awaitCommand(child_, settings_.timeout, true);
+  const PrinterCondition condition = conditionForCommandEnd(*end_);
+  if (condition != PrinterCondition::done) {
+    writeToStandardError("veskar: printer command \"" + settings_.target.substr(1) + "\" " +
+                         describeCommandEnd(*end_, settings_.timeout) + "\n");
   }
+  return condition;
 }
 
 }  // namespace veskar
