@@ -198,6 +198,9 @@ TEST(PrinterDevice, CommandStartsAtFirstByteAndHasTheWholeJobAtClose) {
   ASSERT_FALSE(printer.echo(Statement().end()));
   ASSERT_FALSE(printer.echo(Statement().text(kLine80).end()));
   printer.channel.closePrinter();
+  EXPECT_TRUE(printer.device.hasJob());
+  EXPECT_EQ(printer.device.finish(), PrinterCondition::done);
+  EXPECT_FALSE(printer.device.hasJob());
   EXPECT_EQ(readFile(out), kFactors + "\r\n" + kLine80 + "\r\n\r\n");
 }
 

@@ -101,13 +101,11 @@ constexpr milliseconds kCommandPoll{10};
 volatile std::sig_atomic_t waitInterrupted = 0;
 extern "C" void onWaitInterrupt(int) { waitInterrupted = 1; }
 
-// Waits for the command at most the timeout. With interruptible, a SIGINT
-// ends the wait; otherwise the signal mask is left as the run has it.
-CommandEnd awaitCommand(pid_t pid, milliseconds timeout, bool interruptible) {
-  sigset_t letIn;
-  sigset_t previousMask;
-  struct sigaction previousAction {};
-  if (interruptible) {
+// SIGINT taken as the end of the wait for a command, from before its input
+// ends until the wait is over; outside the waits it stays blocked.
+class InterruptCatch {
+ public:
+  InterruptCatch() {
     waitInterrupted = 0;
     struct sigaction onInt {};
     onInt.sa_handler = onWaitInterrupt;
@@ -116,40 +114,44 @@ CommandEnd awaitCommand(pid_t pid, milliseconds timeout, bool interruptible) {
     sigset_t intOnly;
     sigemptyset(&intOnly);
     sigaddset(&intOnly, SIGINT);
-    ::sigprocmask(SIG_BLOCK, &intOnly, &previousMask);
-    ::sigaction(SIGINT, &onInt, &previousAction);
-    letIn = previousMask;
-    sigdelset(&letIn, SIGINT);
+    ::sigprocmask(SIG_BLOCK, &intOnly, &previousMask_);
+    ::sigaction(SIGINT, &onInt, &previousAction_);
+    letIn_ = previousMask_;
+    sigdelset(&letIn_, SIGINT);
   }
+  ~InterruptCatch() {
+    ::sigaction(SIGINT, &previousAction_, nullptr);
+    ::sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
+  }
+  InterruptCatch(const InterruptCatch&) = delete;
+  InterruptCatch& operator=(const InterruptCatch&) = delete;
+  const sigset_t* letIn() const { return &letIn_; }
+
+ private:
+  sigset_t previousMask_;
+  sigset_t letIn_;
+  struct sigaction previousAction_ {};
+};
+
+// Waits for the command at most the timeout. With catcher, a SIGINT ends the
+// wait; without, the signal mask is left as the run has it.
+CommandEnd awaitCommand(pid_t pid, milliseconds timeout, const InterruptCatch* catcher) {
   const auto deadline = steady_clock::now() + timeout;
-  CommandEnd end{CommandEnd::Kind::running, 0};
   for (;;) {
     int status = 0;
     const pid_t r = ::waitpid(pid, &status, WNOHANG);
     if (r == pid) {
-      end = WIFSIGNALED(status) ? CommandEnd{CommandEnd::Kind::signalled, WTERMSIG(status)}
-                                : CommandEnd{CommandEnd::Kind::exited, WEXITSTATUS(status)};
-      break;
+      return WIFSIGNALED(status) ? CommandEnd{CommandEnd::Kind::signalled, WTERMSIG(status)}
+                                 : CommandEnd{CommandEnd::Kind::exited, WEXITSTATUS(status)};
     }
     // Reaped by someone else (SIGCHLD ignored): its end cannot be known.
-    if (r < 0 && errno == ECHILD) {
-      end = CommandEnd{CommandEnd::Kind::exited, 0};
-      break;
-    }
-    if (interruptible && waitInterrupted) {
-      end = CommandEnd{CommandEnd::Kind::interrupted, 0};
-      break;
-    }
+    if (r < 0 && errno == ECHILD) return CommandEnd{CommandEnd::Kind::exited, 0};
+    if (catcher != nullptr && waitInterrupted) return CommandEnd{CommandEnd::Kind::interrupted, 0};
     const auto remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
-    if (remaining.count() <= 0) break;
+    if (remaining.count() <= 0) return CommandEnd{CommandEnd::Kind::running, 0};
     const timespec slice = timespecOf(std::min(remaining, kCommandPoll));
-    ::ppoll(nullptr, 0, &slice, interruptible ? &letIn : nullptr);
+    ::ppoll(nullptr, 0, &slice, catcher != nullptr ? catcher->letIn() : nullptr);
   }
-  if (interruptible) {
-    ::sigaction(SIGINT, &previousAction, nullptr);
-    ::sigprocmask(SIG_SETMASK, &previousMask, nullptr);
-  }
-  return end;
 }
 
 void writeToStandardError(std::string_view text) {
@@ -298,19 +300,19 @@ std::string describeCommandEnd(const CommandEnd& end, milliseconds waited) {
       std::string text = "exited with status " + std::to_string(end.code);
       if (end.code == 126) text += " (cannot be run)";
       if (end.code == 127) text += " (not found)";
-      return text + "; the printout may be lost";
+      return text;
     }
     case CommandEnd::Kind::signalled: {
       const char* name = ::sigabbrev_np(end.code);
       return "was ended by signal " + std::to_string(end.code) +
-             (name ? std::string(" (SIG") + name + ")" : "") + "; the printout may be lost";
+             (name ? std::string(" (SIG") + name + ")" : "");
     }
     case CommandEnd::Kind::running:
-      return "is still running after " + secondsText(waited) + " s; left running, the printout may be lost";
+      return "is still running after " + secondsText(waited) + " s and is left running";
     case CommandEnd::Kind::interrupted:
       break;
   }
-  return "is still running, the wait for it was interrupted; left running, the printout may be lost";
+  return "is left running, the wait for it was interrupted";
 }
 
 LinuxPrinterDevice::~LinuxPrinterDevice() {
@@ -370,7 +372,7 @@ PrinterCondition LinuxPrinterDevice::writeToCommand(std::string_view bytes) {
     if (n < 0 && errno == EPIPE) {
       // The command has closed its input: it has ended or is ending. Its end
       // says whether it could be run at all.
-      end_ = awaitCommand(child_, settings_.timeout, false);
+      end_ = awaitCommand(child_, settings_.timeout, nullptr);
       return conditionForCommandEnd(*end_) == PrinterCondition::noSuchUnit ? PrinterCondition::noSuchUnit
                                                                            : PrinterCondition::otherFailure;
     }
@@ -402,13 +404,17 @@ void LinuxPrinterDevice::closeFd() {
 PrinterCondition LinuxPrinterDevice::finish() {
   if (!hasJob()) return PrinterCondition::done;
   finished_ = true;
-  // The end of its input: the spooler has the whole job.
+  if (!end_ || end_->kind == CommandEnd::Kind::running) {
+    const InterruptCatch catcher;
+    // The end of its input: the spooler has the whole job.
+    closeFd();
+    end_ = awaitCommand(child_, settings_.timeout, &catcher);
+  }
   closeFd();
-  if (!end_ || end_->kind == CommandEnd::Kind::running) end_ = awaitCommand(child_, settings_.timeout, true);
   const PrinterCondition condition = conditionForCommandEnd(*end_);
   if (condition != PrinterCondition::done) {
     writeToStandardError("veskar: printer command \"" + settings_.target.substr(1) + "\" " +
-                         describeCommandEnd(*end_, settings_.timeout) + "\n");
+                         describeCommandEnd(*end_, settings_.timeout) + "; the printout may be lost\n");
   }
   return condition;
 }
