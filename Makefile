@@ -8,7 +8,7 @@ PREFIX ?= /usr/local
 
 # Debian packages the build and the tests need.
 PACKAGES := cmake ninja-build g++ clang-tidy clang-format libgtest-dev libbenchmark-dev tmux pkg-config libvterm-dev \
-  clang libclang-rt-14-dev dpkg-dev man-db groff-base time
+  clang libclang-rt-14-dev dpkg-dev man-db groff-base time cups-daemon cups-client cups-bsd
 
 .PHONY: all run check deps configure build test exhaustive sanitize fuzz bench install package lint clean
 
