@@ -1,5 +1,7 @@
 #include "console/printer.h"
 
+#include <algorithm>
+
 namespace veskar {
 namespace {
 
@@ -28,6 +30,15 @@ ErrorNumber printerError(PrinterCondition condition) {
 }
 
 void PrinterChannel::writeText(std::string_view text) {
+  // Printable text that ends before the line's last column needs nothing but
+  // its bytes and the column (the trace lines, all of them).
+  const bool printable =
+      std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 32; });
+  if (isOpen_ && printable && column_ + text.size() < kLineWidth) {
+    pending_.append(text);
+    column_ = static_cast<std::uint8_t>(column_ + text.size());
+    return;
+  }
   for (const char c : text) writeChar(static_cast<unsigned char>(c));
 }
 

@@ -64,28 +64,28 @@ void sleepFor(milliseconds duration) {
   }
 }
 
-// Writing into a pipe whose reader has gone raises SIGPIPE. The write must
-// answer EPIPE instead, whatever the process does with the signal, so the
-// signal is held back for the write and a SIGPIPE it raised is taken away.
-ssize_t writeWithoutSigpipe(int fd, std::string_view bytes) {
-  sigset_t pipeOnly;
-  sigemptyset(&pipeOnly);
-  sigaddset(&pipeOnly, SIGPIPE);
-  sigset_t previous;
-  ::pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
+// Writing into a pipe whose reader has gone raises SIGPIPE. A write to the
+// command must answer EPIPE instead, whatever the process does with the
+// signal, so the signal is held back while the command has its input, and a
+// SIGPIPE that a write raised is taken away before it is let through again.
+sigset_t pipeSignal() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  return set;
+}
+
+bool pipeSignalPending() {
   sigset_t pending;
   ::sigpending(&pending);
-  const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
-  const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-  const int error = errno;
-  if (n < 0 && error == EPIPE && !alreadyPending) {
-    const timespec noWait{0, 0};
-    while (::sigtimedwait(&pipeOnly, nullptr, &noWait) < 0 && errno == EINTR) {
-    }
+  return sigismember(&pending, SIGPIPE) == 1;
+}
+
+void dropPendingPipeSignal() {
+  const sigset_t set = pipeSignal();
+  const timespec noWait{0, 0};
+  while (pipeSignalPending() && ::sigtimedwait(&set, nullptr, &noWait) < 0 && errno == EINTR) {
   }
-  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  errno = error;
-  return n;
 }
 
 timespec timespecOf(milliseconds duration) {
@@ -275,7 +275,27 @@ bool LinuxPrinterDevice::startCommand(const std::string& command) {
   ::fcntl(writeEnd, F_SETFL, ::fcntl(writeEnd, F_GETFL) | O_NONBLOCK);
   fd_ = writeEnd;
   child_ = child;
+  holdPipeSignal();
   return true;
+}
+
+void LinuxPrinterDevice::holdPipeSignal() {
+  const sigset_t set = pipeSignal();
+  sigset_t previous;
+  ::pthread_sigmask(SIG_BLOCK, &set, &previous);
+  pipeSignalWasBlocked_ = sigismember(&previous, SIGPIPE) == 1;
+  pipeSignalWasPending_ = pipeSignalPending();
+  pipeSignalHeld_ = true;
+}
+
+void LinuxPrinterDevice::releasePipeSignal() {
+  if (!pipeSignalHeld_) return;
+  pipeSignalHeld_ = false;
+  if (!pipeSignalWasPending_) dropPendingPipeSignal();
+  if (!pipeSignalWasBlocked_) {
+    const sigset_t set = pipeSignal();
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  }
 }
 
 PrinterCondition conditionForCommandEnd(const CommandEnd& end) {
@@ -318,6 +338,7 @@ std::string describeCommandEnd(const CommandEnd& end, milliseconds waited) {
 LinuxPrinterDevice::~LinuxPrinterDevice() {
   close();
   closeFd();
+  releasePipeSignal();
 }
 
 PrinterCondition LinuxPrinterDevice::write(std::string_view bytes) {
@@ -358,18 +379,20 @@ PrinterCondition LinuxPrinterDevice::writeByte(unsigned char byte) {
 }
 
 // The whole statement in one write where the pipe has room; the timeout
-// counts from the last byte the command took.
+// counts from the last byte the command took (the clock is read only once
+// the pipe is full).
 PrinterCondition LinuxPrinterDevice::writeToCommand(std::string_view bytes) {
-  auto deadline = steady_clock::now() + settings_.timeout;
+  std::optional<steady_clock::time_point> deadline;
   while (!bytes.empty()) {
-    const ssize_t n = writeWithoutSigpipe(fd_, bytes);
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
-      deadline = steady_clock::now() + settings_.timeout;
+      deadline.reset();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EPIPE) {
+      if (!pipeSignalWasPending_) dropPendingPipeSignal();
       // The command has closed its input: it has ended or is ending. Its end
       // says whether it could be run at all.
       end_ = awaitCommand(child_, settings_.timeout, nullptr);
@@ -377,7 +400,8 @@ PrinterCondition LinuxPrinterDevice::writeToCommand(std::string_view bytes) {
                                                                            : PrinterCondition::otherFailure;
     }
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return conditionForWriteError(errno);
-    const auto remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
+    if (!deadline) deadline = steady_clock::now() + settings_.timeout;
+    const auto remaining = std::chrono::ceil<milliseconds>(*deadline - steady_clock::now());
     if (remaining.count() <= 0) return PrinterCondition::notReady;
     pollfd watch{fd_, POLLOUT, 0};
     const int ready = ::poll(&watch, 1, static_cast<int>(std::min<long long>(remaining.count(), INT_MAX)));
@@ -411,6 +435,7 @@ PrinterCondition LinuxPrinterDevice::finish() {
     end_ = awaitCommand(child_, settings_.timeout, &catcher);
   }
   closeFd();
+  releasePipeSignal();
   const PrinterCondition condition = conditionForCommandEnd(*end_);
   if (condition != PrinterCondition::done) {
     writeToStandardError("veskar: printer command \"" + settings_.target.substr(1) + "\" " +

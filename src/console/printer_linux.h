@@ -76,6 +76,8 @@ class LinuxPrinterDevice final : public PrinterDevice {
   PrinterCondition writeByte(unsigned char byte);
   PrinterCondition writeToCommand(std::string_view bytes);
   void closeFd();
+  void holdPipeSignal();
+  void releasePipeSignal();
 
   PrinterSettings settings_;
   int fd_ = -1;
@@ -84,6 +86,9 @@ class LinuxPrinterDevice final : public PrinterDevice {
   std::optional<CommandEnd> end_;  // once the command has been judged
   struct termios savedTermios_ {};
   bool termiosSaved_ = false;
+  bool pipeSignalHeld_ = false;  // SIGPIPE blocked while the command has its input
+  bool pipeSignalWasBlocked_ = false;
+  bool pipeSignalWasPending_ = false;
 };
 
 }  // namespace veskar

@@ -27,11 +27,9 @@ class MemoryPrinter final : public PrinterDevice {
       ++writesWhileClosed;
       return PrinterCondition::refused;
     }
-    for (const char byte : bytes) {
-      if (paper.size() >= failAt) return failure;
-      paper.push_back(byte);
-    }
-    return PrinterCondition::done;
+    const std::size_t room = paper.size() < failAt ? failAt - paper.size() : 0;
+    paper.append(bytes.substr(0, room));
+    return bytes.size() <= room ? PrinterCondition::done : failure;
   }
   void close() override {
     ++closes;
