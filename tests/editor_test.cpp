@@ -110,15 +110,6 @@ TEST(KeyActions, AcceptTurnsInsertOffAndKeepsCursor) {
   EXPECT_FALSE(line.insertMode);
 }
 
-TEST(KeyActions, ReportWhatChangedForTheDisplay) {
-  EditLine line{"abcdef", 4, false};
-  EditResult r = applyAction(line, EditAction::backspace);
-  EXPECT_EQ(r.changedFrom, 3u);
-  EXPECT_EQ(r.oldLength, 6u);
-  r = applyAction(line, EditAction::left);
-  EXPECT_EQ(r.changedFrom, std::string::npos);
-}
-
 TEST(TypedAheadBatch, GoesInWholeOrIsRefusedWithOneBell) {
   EditLine line{std::string(250, 'x'), 250, false};
   EXPECT_FALSE(typeBatch(line, "12345").bell);
@@ -127,23 +118,6 @@ TEST(TypedAheadBatch, GoesInWholeOrIsRefusedWithOneBell) {
   const EditResult r = typeBatch(line, "ab");
   EXPECT_TRUE(r.bell);
   EXPECT_EQ(line.text, std::string(250, 'x') + "12345");
-}
-
-TEST(KeyTable, BindsControlBytesToTheirKeys) {
-  struct Row {
-    unsigned char code;
-    EditAction action;
-  };
-  const Row rows[] = {
-      {1, A::typeChar},      {4, A::typeChar},    {15, A::typeChar},  {16, A::typeChar},  {17, A::typeChar},
-      {19, A::typeChar},     {22, A::typeChar},   {26, A::typeChar},  {13, A::accept},    {29, A::left},
-      {28, A::right},        {11, A::home},       {14, A::end},       {2, A::wordLeft},   {6, A::wordRight},
-      {8, A::backspace},     {5, A::deleteToEnd}, {27, A::clearLine}, {21, A::clearLine}, {9, A::tab},
-      {18, A::toggleInsert}, {10, A::lineFeed},   {3, A::breakKey},   {30, A::bell},      {31, A::bell},
-      {7, A::bell},          {12, A::bell},       {' ', A::typeChar}, {'~', A::typeChar}, {127, A::typeChar},
-      {200, A::typeChar},
-  };
-  for (const Row& row : rows) EXPECT_EQ(actionForByte(row.code), row.action) << int(row.code);
 }
 
 }  // namespace

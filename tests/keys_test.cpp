@@ -169,6 +169,24 @@ TEST(KeyDecoder, WithoutUtf8EveryHighByteIsACharacter) {
   EXPECT_EQ(d.length, 1u);
 }
 
+TEST(KeyTable, BindsControlBytesToTheirKeys) {
+  struct Row {
+    unsigned char code;
+    EditAction action;
+  };
+  const Row rows[] = {
+      {1, A::typeChar},      {4, A::typeChar},    {15, A::typeChar},  {16, A::typeChar},  {17, A::typeChar},
+      {19, A::typeChar},     {22, A::typeChar},   {26, A::typeChar},  {13, A::accept},    {29, A::left},
+      {28, A::right},        {11, A::home},       {14, A::end},       {2, A::wordLeft},   {6, A::wordRight},
+      {8, A::backspace},     {5, A::deleteToEnd}, {27, A::clearLine}, {21, A::clearLine}, {9, A::tab},
+      {18, A::toggleInsert}, {10, A::lineFeed},   {3, A::breakKey},   {30, A::bell},      {31, A::bell},
+      {7, A::bell},          {12, A::bell},       {' ', A::typeChar}, {'~', A::typeChar}, {127, A::typeChar},
+      {200, A::typeChar},    {0, A::bell},        {20, A::none},      {23, A::typeChar},  {24, A::typeChar},
+      {25, A::typeChar},
+  };
+  for (const Row& row : rows) EXPECT_EQ(actionForByte(row.code), row.action) << int(row.code);
+}
+
 struct ActionCase {
   const char* name;
   Key key;
@@ -211,7 +229,16 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"F1", fkey(1), A::none}, ActionCase{"F12", fkey(12), A::none},
         ActionCase{"ShiftF3", fkey(3, kShift), A::bell}, ActionCase{"CtrlF12", fkey(12, kCtrl), A::bell},
         ActionCase{"AltF5", fkey(5, kAlt), A::bell}, ActionCase{"KeypadFive", named(K::begin), A::none},
-        ActionCase{"CtrlT", byte(20), A::none}),
+        ActionCase{"CtrlT", byte(20), A::none},
+        // With several modifiers, Alt counts first, then Ctrl, then Shift.
+        ActionCase{"CtrlShiftLeft", named(K::left, kCtrl | kShift), A::wordLeft},
+        ActionCase{"CtrlAltEnd", named(K::end, kCtrl | kAlt), A::none},
+        ActionCase{"AltShiftF1", fkey(1, kAlt | kShift), A::bell},
+        ActionCase{"ShiftDelete", named(K::del, kShift), A::deleteChar},
+        ActionCase{"ShiftUp", named(K::up, kShift), A::bell},
+        ActionCase{"AltPageUp", named(K::pageUp, kAlt), A::none},
+        ActionCase{"AltConsoleCharacter", Key{K::text, 0x82, kAlt}, A::none},
+        ActionCase{"UnknownSequence", named(K::unknown), A::none}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

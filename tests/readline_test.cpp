@@ -174,6 +174,16 @@ TEST(TypedAhead, RedirectedOutputHasThePromptBeforeTheCursorShows) {
   EXPECT_EQ(p.host.transcriptAtEcho.front(), "ENTER A,B,C ? ");
 }
 
+TEST(TerminalKeys, ScreenIsWrittenOutBeforeEachKeyIsAwaited) {
+  for (const bool outputIsConsole : {true, false}) {
+    AtPrompt p("ab\x1b", outputIsConsole);
+    p.host.queuePause();
+    p.host.queue("\x1b[D\r");
+    p.read();
+    EXPECT_FALSE(p.host.unflushedAtRead) << "output is the console: " << outputIsConsole;
+  }
+}
+
 TEST(TypedAhead, BatchPast255IsRefusedWholeWithOneBell) {
   AtPrompt p(std::string(250, 'x'));
   p.host.queuePause();
@@ -200,6 +210,16 @@ TEST(TerminalKeys, BreakMovesTheCursorToTheEndFirst) {
   p.host.queueBreak();
   EXPECT_THROW(p.read(), BreakAtPrompt);
   EXPECT_EQ(p.screen().cursorCol(), 18);
+}
+
+TEST(TerminalKeys, BreakInsideASequenceComesAfterItsBytes) {
+  // The break cuts ESC [ short: the bytes before it are one key (Alt-[, no
+  // action), then the break ends the read.
+  AtPrompt p("12\x1b[");
+  p.host.queueBreak();
+  p.host.queue("D\r");
+  EXPECT_THROW(p.read(), BreakAtPrompt);
+  EXPECT_EQ(p.screen().row(0), "ENTER A,B,C ? 12");
 }
 
 TEST(TerminalKeys, EndOfInputIsInputPastEnd) {

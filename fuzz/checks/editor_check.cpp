@@ -5,14 +5,14 @@
 // types the next n % 20 bytes (n the byte after it) as one typed-ahead batch.
 // Invariants after every key: the text holds at most 255 bytes and the cursor
 // stands inside it or just past its end; a key that rings the bell changes
-// nothing; the text before the reported first change is untouched (a display
-// that redraws from there shows the right line); each key does what its
-// action says to the cursor, the text length and insert mode.
+// nothing; each key does what its action says to the cursor, the text length
+// and insert mode.
 #include <algorithm>
 #include <string>
 
 #include "checks/check.h"
 #include "console/editor.h"
+#include "console/keys.h"
 
 namespace veskar::fuzz {
 namespace {
@@ -67,15 +67,6 @@ void checkKey(const EditLine& before, const EditLine& after, const EditResult& r
               std::string_view typed) {
   require(after.text.size() <= kMaxLineLength, "text longer than 255 bytes");
   require(after.cursor <= after.text.size(), "cursor outside the text");
-  require(r.oldLength == before.text.size(), "oldLength is not the length before the key");
-  if (r.changedFrom == std::string::npos) {
-    require(after.text == before.text, "the text changed but no change was reported");
-  } else {
-    require(r.changedFrom <= std::min(before.text.size(), after.text.size()),
-            "the reported change starts past the text");
-    require(after.text.compare(0, r.changedFrom, before.text, 0, r.changedFrom) == 0,
-            "the text changed before the reported first change");
-  }
   if (r.bell) {
     require(after.text == before.text && after.cursor == before.cursor,
             "a key answered by the bell changed the line");

@@ -18,8 +18,8 @@
 
 #include "checks/check.h"
 #include "console/console.h"
-#include "console/editor.h"
 #include "console/input.h"
+#include "console/keys.h"
 #include "support/memory_host.h"
 #include "support/memory_printer.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/editor.h"
+#include "console/keys.h"
 
 namespace veskar::fuzz {
 namespace {

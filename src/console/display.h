@@ -30,20 +30,13 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "console/display_style.h"
 #include "console/editor.h"
 
 namespace veskar {
-
-enum class CursorStyle : std::uint8_t { xterm, linuxConsole };
-
-struct DisplayStyle {
-  bool utf8 = true;
-  CursorStyle cursor = CursorStyle::xterm;
-};
 
 // Outside line reading the cursor is hidden; at the end of the run the
 // terminal gets its own shape back and a visible cursor.

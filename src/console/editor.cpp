@@ -25,86 +25,24 @@ void typeFitting(EditLine& line, std::string_view chars) {
 
 EditResult typeChars(EditLine& line, std::string_view chars) {
   EditResult r;
-  r.oldLength = line.text.size();
   if (lengthAfterTyping(line, chars.size()) > kMaxLineLength) {
     r.bell = true;
     return r;
   }
-  r.changedFrom = line.cursor;
   typeFitting(line, chars);
   return r;
 }
 
+// A deletion never rings the bell: whatever there is to delete goes.
 EditResult erase(EditLine& line, std::size_t from, std::size_t count) {
-  EditResult r;
-  r.oldLength = line.text.size();
-  if (count == 0) return r;
   line.text.erase(from, count);
-  r.changedFrom = from;
-  return r;
+  return {};
 }
 
 }  // namespace
 
-EditAction actionForByte(unsigned char code) {
-  switch (code) {
-    case 1:
-    case 4:
-    case 15:
-    case 16:
-    case 17:
-    case 19:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-      return EditAction::typeChar;
-    case 13:
-      return EditAction::accept;
-    case 29:
-      return EditAction::left;
-    case 28:
-      return EditAction::right;
-    case 11:
-      return EditAction::home;
-    case 14:
-      return EditAction::end;
-    case 2:
-      return EditAction::wordLeft;
-    case 6:
-      return EditAction::wordRight;
-    case 8:
-      return EditAction::backspace;
-    case 5:
-      return EditAction::deleteToEnd;
-    case 21:
-    case 27:
-      return EditAction::clearLine;
-    case 9:
-      return EditAction::tab;
-    case 18:
-      return EditAction::toggleInsert;
-    case 10:
-      return EditAction::lineFeed;
-    case 3:
-      return EditAction::breakKey;
-    case 0:
-    case 7:
-    case 12:
-    case 30:
-    case 31:
-      return EditAction::bell;
-    case 20:  // Ctrl-T: no function-key display row is offered
-      return EditAction::none;
-    default:
-      return code >= 32 ? EditAction::typeChar : EditAction::none;
-  }
-}
-
 EditResult applyAction(EditLine& line, EditAction action, char ch) {
   EditResult r;
-  r.oldLength = line.text.size();
   switch (action) {
     case EditAction::none:
       return r;

@@ -1,6 +1,7 @@
 // The line editor's key model: one line of at most 255 bytes, a cursor and an
-// insert-mode flag, and every key action as a pure operation on them. The
-// display and the key sources (redirected bytes, terminal keys) sit on top.
+// insert-mode flag, and every key action as a pure operation on them. Which
+// key stands for which action is keys.h's business; the display and the key
+// sources (redirected bytes, terminal keys) sit on top.
 #pragma once
 
 #include <cstddef>
@@ -32,10 +33,6 @@ enum class EditAction {
   breakKey,      // Ctrl-C, Ctrl-Break
 };
 
-// The key table for the single-byte keys (codes 0 to 31 act as their control
-// keys; every other code is a character).
-EditAction actionForByte(unsigned char code);
-
 struct EditLine {
   std::string text;
   std::size_t cursor = 0;
@@ -46,10 +43,6 @@ struct EditResult {
   bool bell = false;
   bool accepted = false;
   bool breakKey = false;
-  // First text position whose character changed, or npos when the text is
-  // unchanged; with oldLength, what a display must redraw and blank.
-  std::size_t changedFrom = std::string::npos;
-  std::size_t oldLength = 0;
 };
 
 // Applies one key. ch is the character for typeChar.

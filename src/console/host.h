@@ -5,7 +5,8 @@
 
 #include <string_view>
 
-#include "console/display.h"
+#include "console/display_style.h"
+#include "console/input_event.h"
 
 namespace veskar {
 
@@ -28,23 +29,20 @@ class Host {
   // else nowhere.
   virtual void writeEcho(std::string_view bytes) = 0;
 
-  // The next byte of standard input, waiting for it; kEndOfInput at its end,
-  // kBreak when a break (SIGINT) arrived since the last read. A terminal also
-  // reports kResized (its size changed) and kContinued (the program was
-  // stopped and has been continued: the screen may have changed meanwhile).
-  static constexpr int kEndOfInput = -1;
-  static constexpr int kBreak = -2;
-  static constexpr int kTimeout = -3;
-  static constexpr int kResized = -4;
-  static constexpr int kContinued = -5;
-  virtual int readIn() = 0;
-  // The same, waiting at most the given time: kTimeout when nothing came.
-  virtual int readInWithin(int milliseconds) = 0;
+  // The next byte of standard input as a key of its own (its code's binding,
+  // the byte as its character), waiting for it; or an event: endOfInput at
+  // its end, ctrlBreak when a break (SIGINT) arrived since the last read. A
+  // terminal also reports resized (its size changed) and continued (the
+  // program was stopped and has been continued). On a terminal the key reader
+  // joins the bytes of one key press into that key.
+  virtual InputEvent readIn() = 0;
+  // The same, waiting at most the given time: timeout when nothing came.
+  virtual InputEvent readInWithin(int milliseconds) = 0;
   // Whether a byte is waiting now (keys typed ahead).
   virtual bool inputPending() = 0;
 
   // The console screen where the echo is shown: its width in columns (read
-  // anew after kResized) and how it shows characters and cursor shapes.
+  // anew after resized) and how it shows characters and cursor shapes.
   virtual unsigned terminalWidth() = 0;
   virtual DisplayStyle displayStyle() const = 0;
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "console/keyreader.h"
+#include "console/keys.h"
 #include "console/terminal.h"
 
 namespace veskar {
@@ -130,27 +131,25 @@ bool PosixHost::fill(int milliseconds) {
   return true;
 }
 
-int PosixHost::nextBuffered() {
-  if (const int event = takeTerminalEvent()) return event;
-  if (inPos_ < inLen_) return static_cast<unsigned char>(in_[inPos_++]);
-  if (inEnded_) return kEndOfInput;
-  return kTimeout;
+std::optional<InputEvent> PosixHost::nextBuffered() {
+  if (auto event = takeTerminalEvent()) return event;
+  if (inPos_ < inLen_) return keyOfByte(static_cast<unsigned char>(in_[inPos_++]));
+  if (inEnded_) return InputEvent::of(InputEvent::Kind::endOfInput);
+  return std::nullopt;
 }
 
-int PosixHost::readIn() {
+InputEvent PosixHost::readIn() {
   for (;;) {
-    const int next = nextBuffered();
-    if (next != kTimeout) return next;
+    if (auto next = nextBuffered()) return *next;
     fill(-1);
   }
 }
 
-int PosixHost::readInWithin(int milliseconds) {
-  int next = nextBuffered();
-  if (next != kTimeout) return next;
+InputEvent PosixHost::readInWithin(int milliseconds) {
+  if (auto next = nextBuffered()) return *next;
   // One wait: an event or the end of input cuts it short.
   fill(milliseconds);
-  return nextBuffered();
+  return nextBuffered().value_or(InputEvent::of(InputEvent::Kind::timeout));
 }
 
 bool PosixHost::inputPending() {
@@ -182,10 +181,10 @@ void PosixHost::pauseBriefly() {
 // One key, whole: the rest of its sequence must not reach the shell after
 // the run. A break signal counts as a key (Ctrl-Break).
 void PosixHost::waitForKey() {
-  KeyReader keys(*this, style_.utf8);
+  KeyReader keys(*this);
   for (;;) {
-    const KeyInput::Kind kind = keys.next().kind;
-    if (kind != KeyInput::Kind::resized && kind != KeyInput::Kind::continued) return;
+    const InputEvent::Kind kind = keys.next().kind;
+    if (kind != InputEvent::Kind::resized && kind != InputEvent::Kind::continued) return;
   }
 }
 

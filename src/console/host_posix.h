@@ -1,6 +1,7 @@
 // The real host: file descriptors 0 and 1, and the terminal when there is one.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "console/host.h"
@@ -19,8 +20,8 @@ class PosixHost final : public Host {
   void writeOut(std::string_view bytes) override;
   void flushOut() override;
   void writeEcho(std::string_view bytes) override;
-  int readIn() override;
-  int readInWithin(int milliseconds) override;
+  InputEvent readIn() override;
+  InputEvent readInWithin(int milliseconds) override;
   bool inputPending() override;
   unsigned terminalWidth() override;
   DisplayStyle displayStyle() const override { return style_; }
@@ -33,8 +34,9 @@ class PosixHost final : public Host {
   void endRun() override;
 
  private:
-  // A byte from the buffer or an event; -1 (kEndOfInput) only at the end.
-  int nextBuffered();
+  // An event, else a byte from the buffer, else the end of input once it has
+  // come; nothing when the buffer is empty.
+  std::optional<InputEvent> nextBuffered();
   bool fill(int milliseconds);
 
   bool inputIsConsole_;

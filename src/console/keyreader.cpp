@@ -1,59 +1,45 @@
 #include "console/keyreader.h"
 
 #include "console/host.h"
+#include "console/keys.h"
 
 namespace veskar {
-namespace {
 
-KeyInput eventInput(int event) {
-  KeyInput in;
-  switch (event) {
-    case Host::kBreak:
-      in.kind = KeyInput::Kind::breakSignal;
-      break;
-    case Host::kResized:
-      in.kind = KeyInput::Kind::resized;
-      break;
-    case Host::kContinued:
-      in.kind = KeyInput::Kind::continued;
-      break;
-    default:
-      in.kind = KeyInput::Kind::endOfInput;
-      break;
-  }
-  return in;
-}
+KeyReader::KeyReader(Host& host)
+    : host_(host), terminal_(host.inputIsConsole()), utf8_(host.displayStyle().utf8) {}
 
-}  // namespace
+InputEvent KeyReader::next() { return terminal_ ? nextTerminalKey() : host_.readIn(); }
 
-KeyInput KeyReader::next() {
+InputEvent KeyReader::nextTerminalKey() {
   for (;;) {
     if (!bytes_.empty()) {
       Decoded d = decodeKey(bytes_, false, utf8_);
       if (d.status == DecodeStatus::needMore) {
-        const int byte = host_.readInWithin(kEscTimeoutMs);
-        if (byte >= 0) {
-          bytes_ += static_cast<char>(byte);
+        const InputEvent more = host_.readInWithin(kEscTimeoutMs);
+        if (more.kind == InputEvent::Kind::key) {
+          bytes_ += more.ch;
           continue;
         }
-        if (byte != Host::kTimeout) event_ = byte;
+        if (more.kind != InputEvent::Kind::timeout) event_ = more;
         d = decodeKey(bytes_, true, utf8_);
       }
       bytes_.erase(0, d.length);
-      if (d.status == DecodeStatus::key) return KeyInput{KeyInput::Kind::key, d.key};
+      if (d.status == DecodeStatus::key) {
+        return InputEvent::keyPress(actionForKey(d.key), static_cast<char>(d.key.code));
+      }
       continue;
     }
-    if (event_ != 0) {
-      const int event = event_;
-      event_ = 0;
-      return eventInput(event);
+    if (event_) {
+      const InputEvent event = *event_;
+      event_.reset();
+      return event;
     }
-    const int byte = host_.readIn();
-    if (byte < 0) return eventInput(byte);
-    bytes_ += static_cast<char>(byte);
+    const InputEvent in = host_.readIn();
+    if (in.kind != InputEvent::Kind::key) return in;
+    bytes_ += in.ch;
   }
 }
 
-bool KeyReader::pending() { return !bytes_.empty() || event_ != 0 || host_.inputPending(); }
+bool KeyReader::pending() { return !bytes_.empty() || event_.has_value() || host_.inputPending(); }
 
 }  // namespace veskar

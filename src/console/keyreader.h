@@ -1,10 +1,13 @@
-// Whole keys from the terminal: the host's bytes through the key decoder,
-// with the pause that tells a lone Esc from the start of a sequence.
+// The keys of standard input, as the line editor takes them: on a terminal
+// the host's bytes go through the key decoder, with the pause that tells a
+// lone Esc from the start of a sequence; redirected input is read byte by
+// byte, each byte a key of its own.
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "console/keys.h"
+#include "console/input_event.h"
 
 namespace veskar {
 
@@ -14,26 +17,23 @@ class Host;
 // sequence within this time is the Esc key.
 inline constexpr int kEscTimeoutMs = 100;
 
-struct KeyInput {
-  enum class Kind { key, breakSignal, endOfInput, resized, continued };
-  Kind kind = Kind::key;
-  Key key;
-};
-
 class KeyReader {
  public:
-  KeyReader(Host& host, bool utf8) : host_(host), utf8_(utf8) {}
+  explicit KeyReader(Host& host);
 
-  // Waits for the next key or terminal event.
-  KeyInput next();
+  // Waits for the next key or event: never a timeout.
+  InputEvent next();
   // Whether a key or an event is already waiting (typed ahead).
   bool pending();
 
  private:
+  InputEvent nextTerminalKey();
+
   Host& host_;
+  bool terminal_;
   bool utf8_;
-  std::string bytes_;  // read, not yet decoded
-  int event_ = 0;      // an event that cut a sequence short, reported after it
+  std::string bytes_;                // read, not yet decoded
+  std::optional<InputEvent> event_;  // an event that cut a sequence short, reported after it
 };
 
 }  // namespace veskar

@@ -1,4 +1,74 @@
+// The key decoder and the key bindings of the line editor.
+//
+// The grammar of the bytes a terminal sends for one key. ESC is 27, DEL 127;
+// P, I and F are a CSI's parameter bytes (0x30 to 0x3F), intermediate bytes
+// (0x20 to 0x2F) and final byte (0x40 to 0x7E).
+//
+//   key    = ESC                 the Esc key, when a pause follows it
+//          | DEL                 Backspace
+//          | utf8                a character, on a UTF-8 terminal
+//          | byte                any other byte: a character, or a control key
+//                                by its code (every byte >= 128 without UTF-8)
+//          | ESC "[" P* F        CSI, finals below
+//          | ESC "O" digit* F    SS3, finals below; the digits: the modifier
+//          | ESC "[" "[" A-E     F1 to F5 of the Linux console
+//          | ESC rest            see "ESC followed by" below
+//   utf8   = C2-DF cont | E0-EF cont cont | F0-F4 cont cont cont  (cont 80-BF)
+//            taken as the console code that shows it. Overlong forms,
+//            surrogates, code points past 10FFFF, characters without a
+//            console code, stray continuation bytes and other leads are
+//            swallowed.
+//   P*     = n ";" m ";" c       numbers; what follows ":" in one of them
+//                                (a sub-parameter) is ignored
+//
+// CSI finals; n is the first parameter, m the second (the modifier):
+//   A B C D      Up, Down, Right, Left       (ESC [ 1 ; 5 C is Ctrl-Right)
+//   H F          Home, End
+//   E G          keypad 5 (Begin)
+//   P Q R S      F1 to F4
+//   Z            Shift-Tab, whatever m says
+//   a b c d      Shift with Up, Down, Right, Left (rxvt)
+//   n ~          1, 7 Home; 2 Insert; 3 Delete; 4, 8 End; 5 PgUp; 6 PgDn;
+//                11-15 F1-F5; 17-21 F6-F10; 23, 24 F11, F12; 25, 26, 28, 29
+//                and 31-34 Shift with F3 to F10 (rxvt, Linux console)
+//   n ^, n $, n @   the keys of n ~ with Ctrl, Shift, Ctrl and Shift (rxvt);
+//                "$" ends the sequence only after a parameter byte
+//   27 ; m ; c ~    the character of code c with m (xterm modifyOtherKeys)
+//   c ; m u      the character of code c with m (kitty)
+// A CSI with intermediate bytes, with a private parameter (first byte "<",
+// "=", ">" or "?"), or with another final or n is swallowed.
+//
+// SS3 finals: A to H and P to S as for CSI, with the digits as m (the old
+// form ESC O 5 D); a b c d Ctrl with Up, Down, Right, Left (rxvt); j to y the
+// application keypad's * + , - . / 0 to 9; M its Enter (13); X its "=".
+//
+// Modifiers: m = 1 + (Shift 1, Alt 2, Ctrl 4, Meta 8); Meta counts as Alt,
+// and m absent or below 2 means none. A character reported with Ctrl folds
+// into its control code: a letter to 1-26; "@", space, "2" to 0; "[", "3" to
+// 27; "\", "4" to 28; "]", "5" to 29; "^", "6" to 30; "_", "-", "/", "7" to
+// 31; Enter (13) to 10; 8 and 127 stay; any other is a key without meaning.
+// Of a character report, 9 with Shift is Shift-Tab, 8 and 127 are Backspace;
+// only Alt stays on the others.
+//
+// ESC followed by:
+//   a pause                    Esc
+//   "[" or "O", then a pause   Alt-[, Alt-O
+//   "O", then no final byte    Alt-O; that byte starts the next key
+//   ESC "[" or ESC "O"         Alt with the key of that CSI or SS3 sequence
+//                              when it is a named key; else Esc first
+//   ESC, then anything else    Esc; the second ESC starts the next key
+//   another control code       Esc; that code is the next key
+//   anything else              Alt with the key that starts there (Alt-x,
+//                              Alt with Backspace, Alt with a UTF-8 character)
+//
+// Broken sequences: a byte that cannot continue a sequence ends it; the bytes
+// before it are swallowed as one, and that byte starts the next key. A
+// sequence cut short by a pause is swallowed whole. A complete sequence that
+// names no key of ours is swallowed.
+
 #include "console/keys.h"
+
+#include <array>
 
 #include "console/cp437.h"
 
@@ -319,56 +389,102 @@ Decoded decodeFrom(std::string_view b, bool final, bool utf8) {
   return keyOf(byteKey(c), 1);
 }
 
+// ---- The key bindings -------------------------------------------------------
+
+using A = EditAction;
+
+// Codes 0 to 31: the control keys, typed at a terminal or read as bytes.
+constexpr std::array<EditAction, 32> kControlKeys = {
+    A::bell,          // 0   Ctrl-2
+    A::typeChar,      // 1   Ctrl-A
+    A::wordLeft,      // 2   Ctrl-B
+    A::breakKey,      // 3   Ctrl-C
+    A::typeChar,      // 4   Ctrl-D
+    A::deleteToEnd,   // 5   Ctrl-E
+    A::wordRight,     // 6   Ctrl-F
+    A::bell,          // 7   Ctrl-G
+    A::backspace,     // 8   Ctrl-H
+    A::tab,           // 9   Tab
+    A::lineFeed,      // 10  Ctrl-J
+    A::home,          // 11  Ctrl-K
+    A::bell,          // 12  Ctrl-L
+    A::accept,        // 13  Enter
+    A::end,           // 14  Ctrl-N
+    A::typeChar,      // 15  Ctrl-O
+    A::typeChar,      // 16  Ctrl-P
+    A::typeChar,      // 17  Ctrl-Q
+    A::toggleInsert,  // 18  Ctrl-R
+    A::typeChar,      // 19  Ctrl-S
+    A::none,          // 20  Ctrl-T: no function-key display row is offered
+    A::clearLine,     // 21  Ctrl-U
+    A::typeChar,      // 22  Ctrl-V
+    A::typeChar,      // 23  Ctrl-W
+    A::typeChar,      // 24  Ctrl-X
+    A::typeChar,      // 25  Ctrl-Y
+    A::typeChar,      // 26  Ctrl-Z
+    A::clearLine,     // 27  Esc
+    A::right,         // 28  Ctrl-\ (backslash)
+    A::left,          // 29  Ctrl-]
+    A::bell,          // 30  Ctrl-^
+    A::bell,          // 31  Ctrl-_
+};
+
+// Named keys by modifier. The first column that applies counts: with Alt,
+// else with Ctrl (Shift or not), else with Shift alone, else the key alone.
+struct NamedBinding {
+  KeyName name;
+  EditAction alone;
+  EditAction shift;
+  EditAction ctrl;
+  EditAction alt;
+};
+
+// clang-format off
+constexpr NamedBinding kNamedKeys[] = {
+    // name               alone            shift            ctrl            alt
+    {KeyName::text,      A::typeChar,     A::typeChar,     A::typeChar,    A::none},
+    {KeyName::backspace, A::backspace,    A::backspace,    A::none,        A::none},
+    {KeyName::up,        A::bell,         A::bell,         A::none,        A::none},
+    {KeyName::down,      A::bell,         A::bell,         A::none,        A::none},
+    {KeyName::left,      A::left,         A::left,         A::wordLeft,    A::none},
+    {KeyName::right,     A::right,        A::right,        A::wordRight,   A::none},
+    {KeyName::home,      A::home,         A::home,         A::bell,        A::none},
+    {KeyName::end,       A::end,          A::end,          A::deleteToEnd, A::none},
+    {KeyName::insert,    A::toggleInsert, A::toggleInsert, A::none,        A::none},
+    {KeyName::del,       A::deleteChar,   A::deleteChar,   A::none,        A::none},
+    {KeyName::pageUp,    A::bell,         A::bell,         A::bell,        A::none},
+    {KeyName::pageDown,  A::bell,         A::bell,         A::bell,        A::none},
+    {KeyName::function,  A::none,         A::bell,         A::bell,        A::bell},
+    {KeyName::shiftTab,  A::bell,         A::bell,         A::bell,        A::bell},
+    // begin (keypad 5) and unknown: no row, no action
+};
+// clang-format on
+
+// Alt with a one-byte key: the bell for a letter, a digit, "-" or "=".
 bool bellsWithAlt(unsigned char c) { return isLetter(c) || isDigit(c) || c == '-' || c == '='; }
 
 }  // namespace
 
 Decoded decodeKey(std::string_view bytes, bool final, bool utf8) { return decodeFrom(bytes, final, utf8); }
 
+EditAction actionForByte(unsigned char code) {
+  return code < kControlKeys.size() ? kControlKeys[code] : A::typeChar;
+}
+
 EditAction actionForKey(const Key& key) {
-  const bool ctrl = (key.mods & kCtrl) != 0;
   const bool alt = (key.mods & kAlt) != 0;
-  // Shift does not change the cursor and editing keys.
-  const bool plain = !ctrl && !alt;
-  switch (key.name) {
-    case KeyName::byte:
-      if (alt) return bellsWithAlt(key.code) ? EditAction::bell : EditAction::none;
-      return actionForByte(key.code);
-    case KeyName::text:
-      return alt ? EditAction::none : EditAction::typeChar;
-    case KeyName::backspace:
-      return plain ? EditAction::backspace : EditAction::none;
-    case KeyName::up:
-    case KeyName::down:
-      return plain ? EditAction::bell : EditAction::none;
-    case KeyName::left:
-      if (plain) return EditAction::left;
-      return ctrl && !alt ? EditAction::wordLeft : EditAction::none;
-    case KeyName::right:
-      if (plain) return EditAction::right;
-      return ctrl && !alt ? EditAction::wordRight : EditAction::none;
-    case KeyName::home:
-      if (plain) return EditAction::home;
-      return ctrl && !alt ? EditAction::bell : EditAction::none;
-    case KeyName::end:
-      if (plain) return EditAction::end;
-      return ctrl && !alt ? EditAction::deleteToEnd : EditAction::none;
-    case KeyName::insert:
-      return plain ? EditAction::toggleInsert : EditAction::none;
-    case KeyName::del:
-      return plain ? EditAction::deleteChar : EditAction::none;
-    case KeyName::pageUp:
-    case KeyName::pageDown:
-      return plain || (ctrl && !alt) ? EditAction::bell : EditAction::none;
-    case KeyName::function:
-      return key.mods != 0 ? EditAction::bell : EditAction::none;
-    case KeyName::shiftTab:
-      return EditAction::bell;
-    case KeyName::begin:
-    case KeyName::unknown:
-      return EditAction::none;
+  if (key.name == KeyName::byte) {
+    if (alt) return bellsWithAlt(key.code) ? A::bell : A::none;
+    return actionForByte(key.code);
   }
-  return EditAction::none;
+  for (const NamedBinding& b : kNamedKeys) {
+    if (b.name != key.name) continue;
+    if (alt) return b.alt;
+    if (key.mods & kCtrl) return b.ctrl;
+    if (key.mods & kShift) return b.shift;
+    return b.alone;
+  }
+  return A::none;
 }
 
 }  // namespace veskar

@@ -1,11 +1,11 @@
 // Terminal keys: the bytes a terminal sends for one key press, decoded into
-// a key, and the table that binds each key to its line-editor action.
+// a key, and the key bindings of the line editor: which action each key, and
+// each byte of redirected input, stands for.
 //
-// Terminals send most editing keys as escape sequences (CSI "ESC [" or SS3
-// "ESC O", with xterm's modifier parameter, or the rxvt, screen/tmux and Linux
-// console variants), Alt with a key as ESC and the key, and Backspace as DEL.
-// A lone Esc looks like the start of a sequence: only a pause after it (the
-// caller's timeout) tells it apart.
+// Terminals send most editing keys as escape sequences, Alt with a key as ESC
+// and the key, and Backspace as DEL; the sequences accepted are listed at the
+// top of keys.cpp. A lone Esc looks like the start of a sequence: only a pause
+// after it (the caller's timeout) tells it apart.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "console/editor.h"
+#include "console/input_event.h"
 
 namespace veskar {
 
@@ -67,7 +68,17 @@ struct Decoded {
 // 128 and above form multibyte characters; otherwise each is a character.
 Decoded decodeKey(std::string_view bytes, bool final, bool utf8);
 
-// The key table of the line editor for terminal keys.
+// The binding of a single-byte key: codes 0 to 31 act as their control keys,
+// every other code is a character. Redirected input is read this way, byte
+// by byte.
+EditAction actionForByte(unsigned char code);
+
+// The binding of a terminal key, named keys with their modifiers included.
 EditAction actionForKey(const Key& key);
+
+// A byte read on its own: the key of its code, with the byte as character.
+inline InputEvent keyOfByte(unsigned char code) {
+  return InputEvent::keyPress(actionForByte(code), static_cast<char>(code));
+}
 
 }  // namespace veskar

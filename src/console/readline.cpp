@@ -31,33 +31,28 @@ class Reading {
     send();
   }
 
-  // Applies one key; a run of character keys is held back for one batch.
-  void key(EditAction action, char ch) {
-    if (action == EditAction::typeChar) {
-      batch_ += ch;
-      return;
+  // Applies one key or event; a run of character keys is held back for one
+  // batch, shown with the next redraw.
+  void apply(const InputEvent& in) {
+    switch (in.kind) {
+      case InputEvent::Kind::key:
+        key(in.action, in.ch);
+        break;
+      case InputEvent::Kind::ctrlBreak:
+        key(EditAction::breakKey, 0);
+        break;
+      case InputEvent::Kind::endOfInput:
+        endOfInput();
+        break;
+      case InputEvent::Kind::resized:
+        resized();
+        break;
+      case InputEvent::Kind::continued:
+        continued();
+        break;
+      case InputEvent::Kind::timeout:
+        break;
     }
-    typeBatch();
-    note(applyAction(line_, action, ch));
-  }
-
-  // Applies one key on its own, with no batch.
-  void keyAlone(EditAction action, char ch) {
-    key(action, ch);
-    typeBatch();
-  }
-
-  void resized() {
-    if (!display_) return;
-    redraw();
-    out_ += display_->resize(host_.terminalWidth(), line_);
-  }
-
-  void continued() {
-    if (!display_) return;
-    typeBatch();
-    const std::string_view prefix = host_.outputIsConsole() ? console_.screen.lineText() : std::string_view{};
-    out_ += display_->repaint(prefix, line_);
   }
 
   // Shows the line once for all that happened since the last redraw, then
@@ -80,19 +75,38 @@ class Reading {
     return line_.text;
   }
 
-  void breakKey() {
+  bool done() const { return accepted_ || breakKey_ || endOfInputSeen_; }
+
+ private:
+  void key(EditAction action, char ch) {
+    if (action == EditAction::typeChar) {
+      batch_ += ch;
+      return;
+    }
     typeBatch();
-    note(applyAction(line_, EditAction::breakKey));
+    note(applyAction(line_, action, ch));
   }
+
   // The cursor goes to the end of the text before the run ends.
   void endOfInput() {
     typeBatch();
     line_.cursor = line_.text.size();
     endOfInputSeen_ = true;
   }
-  bool done() const { return accepted_ || breakKey_ || endOfInputSeen_; }
 
- private:
+  void resized() {
+    if (!display_) return;
+    redraw();
+    out_ += display_->resize(host_.terminalWidth(), line_);
+  }
+
+  void continued() {
+    if (!display_) return;
+    typeBatch();
+    const std::string_view prefix = host_.outputIsConsole() ? console_.screen.lineText() : std::string_view{};
+    out_ += display_->repaint(prefix, line_);
+  }
+
   void typeBatch() {
     if (batch_.empty()) return;
     note(veskar::typeBatch(line_, batch_));
@@ -121,13 +135,15 @@ class Reading {
     send();
   }
 
-  // One write for each redraw. Standard output is flushed first: with it
-  // redirected, a program that sees the cursor on the terminal must already
-  // find the prompt in the transcript.
+  // One write for each redraw. With standard output redirected it is flushed
+  // first: a program that sees the cursor on the terminal must already find
+  // the prompt in the transcript. At the console the echo goes into standard
+  // output and is flushed with it, before the next key is awaited.
   void send() {
     if (out_.empty()) return;
-    host_.flushOut();
+    if (!host_.outputIsConsole()) host_.flushOut();
     host_.writeEcho(out_);
+    if (host_.outputIsConsole()) host_.flushOut();
     out_.clear();
   }
 
@@ -144,64 +160,24 @@ class Reading {
   bool endOfInputSeen_ = false;
 };
 
-// Standard input redirected: each byte is one key, with no batches.
-std::string readBytes(Reading& reading, Host& host) {
-  for (;;) {
-    const int byte = host.readIn();
-    if (byte == Host::kEndOfInput) {
-      reading.endOfInput();
-    } else if (byte == Host::kBreak) {
-      reading.breakKey();
-    } else if (byte == Host::kResized) {
-      reading.resized();
-    } else if (byte == Host::kContinued) {
-      reading.continued();
-    } else if (byte >= 0) {
-      const auto code = static_cast<unsigned char>(byte);
-      reading.keyAlone(actionForByte(code), static_cast<char>(code));
-    }
-    if (auto text = reading.redrawAndFinish()) return *text;
-  }
-}
-
-// Standard input at a terminal: whole keys, and the keys typed ahead taken
-// together with one redraw.
-std::string readKeys(Reading& reading, Host& host) {
-  KeyReader keys(host, host.displayStyle().utf8);
-  for (;;) {
-    std::size_t taken = 0;
-    do {
-      const KeyInput in = keys.next();
-      ++taken;
-      switch (in.kind) {
-        case KeyInput::Kind::key:
-          reading.key(actionForKey(in.key), static_cast<char>(in.key.code));
-          break;
-        case KeyInput::Kind::breakSignal:
-          reading.breakKey();
-          break;
-        case KeyInput::Kind::endOfInput:
-          reading.endOfInput();
-          break;
-        case KeyInput::Kind::resized:
-          reading.resized();
-          break;
-        case KeyInput::Kind::continued:
-          reading.continued();
-          break;
-      }
-      // Keys after Enter or a break belong to the next reading.
-    } while (!reading.done() && taken < kTypeAheadLimit && keys.pending());
-    if (auto text = reading.redrawAndFinish()) return *text;
-  }
-}
-
 }  // namespace
 
 std::string readLine(Console& console, ErrorSite endOfInput) {
   Host& host = console.host;
   Reading reading(console, endOfInput);
-  return host.inputIsConsole() ? readKeys(reading, host) : readBytes(reading, host);
+  KeyReader keys(host);
+  // At a terminal the keys typed ahead go in together, with one redraw;
+  // redirected input is shown byte by byte.
+  const std::size_t batchLimit = host.inputIsConsole() ? kTypeAheadLimit : 1;
+  for (;;) {
+    std::size_t taken = 0;
+    do {
+      reading.apply(keys.next());
+      ++taken;
+      // Keys after Enter or a break belong to the next reading.
+    } while (!reading.done() && taken < batchLimit && keys.pending());
+    if (auto text = reading.redrawAndFinish()) return *text;
+  }
 }
 
 }  // namespace veskar

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "console/host.h"
+#include "console/display.h"
 
 namespace veskar {
 namespace {
@@ -232,20 +232,21 @@ int waitForInput(int fd, int milliseconds) {
   return ::ppoll(&p, 1, milliseconds < 0 ? nullptr : &limit, mask);
 }
 
-int takeTerminalEvent() {
+std::optional<InputEvent> takeTerminalEvent() {
+  using Kind = InputEvent::Kind;
   if (breakSignalled) {
     breakSignalled = 0;
-    return Host::kBreak;
+    return InputEvent::of(Kind::ctrlBreak);
   }
   if (continueSignalled) {
     continueSignalled = 0;
-    return Host::kContinued;
+    return InputEvent::of(Kind::continued);
   }
   if (resizeSignalled) {
     resizeSignalled = 0;
-    return Host::kResized;
+    return InputEvent::of(Kind::resized);
   }
-  return 0;
+  return std::nullopt;
 }
 
 }  // namespace veskar

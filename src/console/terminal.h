@@ -15,7 +15,10 @@
 // SIGCONT (the screen may have changed while the program was stopped).
 #pragma once
 
-#include "console/display.h"
+#include <optional>
+
+#include "console/display_style.h"
+#include "console/input_event.h"
 
 namespace veskar {
 
@@ -32,8 +35,8 @@ void releaseTerminal();
 // limit) or an event came (-1, errno EINTR). Events are only let in here.
 int waitForInput(int fd, int milliseconds);
 
-// The most urgent event that arrived since the last call, as Host::kBreak,
-// Host::kContinued or Host::kResized; 0 when there is none.
-int takeTerminalEvent();
+// The most urgent event that arrived since the last call: ctrlBreak, then
+// continued, then resized; nothing when none did.
+std::optional<InputEvent> takeTerminalEvent();
 
 }  // namespace veskar

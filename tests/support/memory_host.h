@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/host.h"
+#include "console/keys.h"
 
 namespace veskar::testing {
 
@@ -30,26 +31,28 @@ class MemoryHost : public Host {
       echo.append(bytes);
     }
   }
-  int readIn() override {
+  InputEvent readIn() override {
+    if (flushedOut != out.size()) unflushedAtRead = true;
     // A blocking read waits through a pause.
-    while (!input_.empty() && input_.front() == kTimeout) input_.pop_front();
-    if (input_.empty()) return kEndOfInput;
-    const int key = input_.front();
+    while (!input_.empty() && input_.front().kind == Kind::timeout) input_.pop_front();
+    if (input_.empty()) return InputEvent::of(Kind::endOfInput);
+    const InputEvent in = input_.front();
     input_.pop_front();
-    if (key == kResized) {
+    if (in.kind == Kind::resized) {
       width = resizes_.front();
       resizes_.pop_front();
     }
-    return key;
+    return in;
   }
-  int readInWithin(int) override {
-    if (!input_.empty() && input_.front() == kTimeout) {
+  InputEvent readInWithin(int) override {
+    if (flushedOut != out.size()) unflushedAtRead = true;
+    if (!input_.empty() && input_.front().kind == Kind::timeout) {
       input_.pop_front();
-      return kTimeout;
+      return InputEvent::of(Kind::timeout);
     }
     return readIn();
   }
-  bool inputPending() override { return !input_.empty() && input_.front() >= 0; }
+  bool inputPending() override { return !input_.empty() && input_.front().kind == Kind::key; }
   unsigned terminalWidth() override { return width; }
   DisplayStyle displayStyle() const override { return style; }
   void discardPendingInput() override {
@@ -65,22 +68,23 @@ class MemoryHost : public Host {
   }
 
   // A break (SIGINT) arriving before the next key read.
-  void queueBreak() { input_.push_back(kBreak); }
+  void queueBreak() { input_.push_back(InputEvent::of(Kind::ctrlBreak)); }
   // A pause in the input, longer than the Esc timeout.
-  void queuePause() { input_.push_back(kTimeout); }
+  void queuePause() { input_.push_back(InputEvent::of(Kind::timeout)); }
   void queueResize(unsigned newWidth) {
-    input_.push_back(kResized);
+    input_.push_back(InputEvent::of(Kind::resized));
     resizes_.push_back(newWidth);
   }
-  void queueContinue() { input_.push_back(kContinued); }
+  void queueContinue() { input_.push_back(InputEvent::of(Kind::continued)); }
   void queue(std::string_view bytes) {
-    for (char c : bytes) input_.push_back(static_cast<unsigned char>(c));
+    for (char c : bytes) input_.push_back(keyOfByte(static_cast<unsigned char>(c)));
   }
   std::size_t unread() const { return input_.size(); }
 
-  std::string out;             // standard output
-  std::string echo;            // the terminal behind standard input, when output is redirected
-  std::size_t flushedOut = 0;  // how much of out has been flushed
+  std::string out;               // standard output
+  std::string echo;              // the terminal behind standard input, when output is redirected
+  std::size_t flushedOut = 0;    // how much of out has been flushed
+  bool unflushedAtRead = false;  // a read came while part of out was not flushed
   // Each write to the screen, and the flushed standard output at its time.
   std::vector<std::string> echoWrites;
   std::vector<std::string> transcriptAtEcho;
@@ -93,7 +97,9 @@ class MemoryHost : public Host {
   DisplayStyle style{};
 
  private:
-  std::deque<int> input_;
+  using Kind = InputEvent::Kind;
+
+  std::deque<InputEvent> input_;
   std::deque<unsigned> resizes_;
   bool inputIsConsole_;
   bool outputIsConsole_;

@@ -1,0 +1,18 @@
+// How the console screen shows characters and the cursor: what the host
+// knows of its terminal, and what the display and the terminal's owner need.
+#pragma once
+
+#include <cstdint>
+
+namespace veskar {
+
+// Which sequences set the cursor's shape: xterm's (DECSCUSR) or the Linux
+// console's.
+enum class CursorStyle : std::uint8_t { xterm, linuxConsole };
+
+struct DisplayStyle {
+  bool utf8 = true;  // the terminal takes and sends UTF-8
+  CursorStyle cursor = CursorStyle::xterm;
+};
+
+}  // namespace veskar

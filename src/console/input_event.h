@@ -1,0 +1,30 @@
+// What standard input delivers, as the host and the terminal report it and
+// the line editor applies it.
+#pragma once
+
+#include <cstdint>
+
+#include "console/editor.h"
+
+namespace veskar {
+
+struct InputEvent {
+  enum class Kind : std::uint8_t {
+    key,         // a key: its action and the character it types
+    ctrlBreak,   // a break signal (SIGINT): Ctrl-Break, which has no key code
+    endOfInput,  // standard input has ended
+    resized,     // the terminal's size changed
+    continued,   // the program was stopped and continued: the screen may differ
+    timeout,     // nothing came within the time waited for
+  };
+  Kind kind = Kind::key;
+  EditAction action = EditAction::none;
+  char ch = 0;  // a key's character: the byte, or the console code
+
+  static constexpr InputEvent keyPress(EditAction action, char ch) { return {Kind::key, action, ch}; }
+  static constexpr InputEvent of(Kind kind) { return {kind, EditAction::none, 0}; }
+
+  bool operator==(const InputEvent&) const = default;
+};
+
+}  // namespace veskar
