@@ -24,7 +24,8 @@ constexpr const char* kUsage =
     "\n"
     "Environment:\n"
     "  VESKAR_PRINTER          printer device path, or |command (default /dev/lp0)\n"
-    "  VESKAR_PRINTER_TIMEOUT  seconds to wait for the printer to take a byte\n";
+    "  VESKAR_PRINTER_TIMEOUT  seconds to wait for the printer to take a byte, and\n"
+    "                          for a printer command to end at the end of the run\n";
 
 }  // namespace
 
