@@ -56,7 +56,12 @@ bool isPrinterDriver(dev_t device) {
   return majorNumber == LP_MAJOR || (majorNumber == USB_CHAR_MAJOR && minor(device) < 16);
 }
 
-timespec timespecOf(milliseconds duration);
+timespec timespecOf(milliseconds duration) {
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(duration.count() / 1000);
+  t.tv_nsec = static_cast<long>(duration.count() % 1000) * 1'000'000;
+  return t;
+}
 
 void sleepFor(milliseconds duration) {
   timespec pause = timespecOf(duration);
@@ -86,13 +91,6 @@ void dropPendingPipeSignal() {
   const timespec noWait{0, 0};
   while (pipeSignalPending() && ::sigtimedwait(&set, nullptr, &noWait) < 0 && errno == EINTR) {
   }
-}
-
-timespec timespecOf(milliseconds duration) {
-  timespec t{};
-  t.tv_sec = static_cast<time_t>(duration.count() / 1000);
-  t.tv_nsec = static_cast<long>(duration.count() % 1000) * 1'000'000;
-  return t;
 }
 
 // How often the wait for a command looks whether it has ended.
