@@ -3,6 +3,7 @@
 // number and one line on standard error, whatever way the timing goes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <string>
@@ -122,7 +123,7 @@ TEST(PrinterCommand, InterruptEndsTheWait) {
   EXPECT_EQ(run.status, static_cast<int>(ErrorNumber::deviceTimeout));
   EXPECT_EQ(run.out, kScreen);
   EXPECT_TRUE(
-      run.err.ends_with("is left running, the wait for it was interrupted; the printout may be lost\n"))
+      run.err.ends_with("had not ended when the wait for it was interrupted; the printout may be lost\n"))
       << run.err;
   EXPECT_LT(run.took, 40s);
 }
@@ -153,6 +154,29 @@ TEST(PrinterCommand, CommandOutputFollowsTheDialogueOnTheTerminal) {
   EXPECT_EQ(screen.row(question + 2), "second");
   const int status = run.waitExit();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Ctrl-C at the terminal, once the run is over and the terminal is back in
+// its own mode, is a SIGINT that ends the wait.
+TEST(PrinterCommand, CtrlCAtTheTerminalEndsTheWait) {
+  testing::PtyOptions options;
+  options.binary = VESKAR_BINARY;
+  options.env = {"VESKAR_PRINTER=|cat > /dev/null; echo waiting; sleep 60", "VESKAR_PRINTER_TIMEOUT=60"};
+  testing::PtyRun run(options);
+  ASSERT_TRUE(run.waitFor([&] { return run.screenShows("OUTPUT TO PRINTER ?"); }));
+  run.type("2\r");
+  ASSERT_TRUE(run.waitFor([&] { return run.screenShows("ENTER A,B,C ?"); }));
+  run.type("1,5,6\r");
+  ASSERT_TRUE(run.waitFor([&] { return run.screenShows("(Y/N) ?"); }));
+  run.type("n\r");
+  // The command prints once its input has ended: the wait has begun.
+  ASSERT_TRUE(run.waitFor([&] { return run.screenShows("waiting"); })) << run.screen().dump();
+  run.type("\x03");
+  const int status = run.waitExit();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == static_cast<int>(ErrorNumber::deviceTimeout))
+      << status;
+  EXPECT_TRUE(run.waitFor([&] { return run.screenShows("the wait for it was interrupted"); }))
+      << run.screen().dump();
 }
 
 }  // namespace

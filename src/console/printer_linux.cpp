@@ -144,11 +144,13 @@ CommandEnd awaitCommand(pid_t pid, milliseconds timeout, const InterruptCatch* c
     }
     // Reaped by someone else (SIGCHLD ignored): its end cannot be known.
     if (r < 0 && errno == ECHILD) return CommandEnd{CommandEnd::Kind::exited, 0};
-    if (catcher != nullptr && waitInterrupted) return CommandEnd{CommandEnd::Kind::interrupted, 0};
     const auto remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
     if (remaining.count() <= 0) return CommandEnd{CommandEnd::Kind::running, 0};
     const timespec slice = timespecOf(std::min(remaining, kCommandPoll));
     ::ppoll(nullptr, 0, &slice, catcher != nullptr ? catcher->letIn() : nullptr);
+    // Ctrl-C at the terminal reaches the command too: the interrupt is the
+    // answer, whether or not the command has ended of it meanwhile.
+    if (catcher != nullptr && waitInterrupted) return CommandEnd{CommandEnd::Kind::interrupted, 0};
   }
 }
 
@@ -330,7 +332,7 @@ std::string describeCommandEnd(const CommandEnd& end, milliseconds waited) {
     case CommandEnd::Kind::interrupted:
       break;
   }
-  return "is left running, the wait for it was interrupted";
+  return "had not ended when the wait for it was interrupted";
 }
 
 LinuxPrinterDevice::~LinuxPrinterDevice() {
