@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "console/runtime.h"
+#include "support/printed_session.h"
 #include "support/program_run.h"
 #include "support/pty_run.h"
 
@@ -20,11 +21,9 @@ using namespace std::chrono_literals;
 using testing::ProgramRun;
 using testing::ProgramRunner;
 
-const std::string kTranscripts = std::string(VESKAR_SOURCE_DIR) + "/tests/transcripts/";
-// Printout flag 2: trace lines, an answer, a prime line, then the normal end.
-const std::string kSession = testing::readFile(kTranscripts + "printer_flag2_spooler.in");
-const std::string kScreen = testing::readFile(kTranscripts + "printer_flag2_spooler.out");
-const std::string kPaper = testing::readFile(kTranscripts + "printer_flag2_spooler.printer");
+const std::string& kSession = testing::printedSession().input;
+const std::string& kScreen = testing::printedSession().screen;
+const std::string& kPaper = testing::printedSession().paper;
 
 // The transcript of a working printer, or, where a write met the command's
 // end, the same cut by that error's report.
@@ -128,6 +127,16 @@ TEST(PrinterCommand, InterruptEndsTheWait) {
   EXPECT_LT(run.took, 40s);
 }
 
+// At the terminal: printout flag 2, one problem, then N.
+void typeFlagTwoSession(testing::PtyRun& run) {
+  ASSERT_TRUE(run.waitFor([&] { return run.screenShows("OUTPUT TO PRINTER ?"); }));
+  run.type("2\r");
+  ASSERT_TRUE(run.waitFor([&] { return run.screenShows("ENTER A,B,C ?"); }));
+  run.type("1,5,6\r");
+  ASSERT_TRUE(run.waitFor([&] { return run.screenShows("(Y/N) ?"); }));
+  run.type("n\r");
+}
+
 // On a terminal, what the command prints starts on a row of its own, after
 // the dialogue's last line, with the terminal back in its own mode (a line
 // feed returns to the first column).
@@ -136,12 +145,7 @@ TEST(PrinterCommand, CommandOutputFollowsTheDialogueOnTheTerminal) {
   options.binary = VESKAR_BINARY;
   options.env = {"VESKAR_PRINTER=|cat > /dev/null; echo request id is office-7; echo second"};
   testing::PtyRun run(options);
-  ASSERT_TRUE(run.waitFor([&] { return run.screenShows("OUTPUT TO PRINTER ?"); }));
-  run.type("2\r");
-  ASSERT_TRUE(run.waitFor([&] { return run.screenShows("ENTER A,B,C ?"); }));
-  run.type("1,5,6\r");
-  ASSERT_TRUE(run.waitFor([&] { return run.screenShows("(Y/N) ?"); }));
-  run.type("n\r");
+  ASSERT_NO_FATAL_FAILURE(typeFlagTwoSession(run));
   ASSERT_TRUE(run.waitFor([&] { return run.screenShows("second"); })) << run.screen().dump();
   testing::VtermScreen& screen = run.screen();
   int question = -1;
@@ -163,12 +167,7 @@ TEST(PrinterCommand, CtrlCAtTheTerminalEndsTheWait) {
   options.binary = VESKAR_BINARY;
   options.env = {"VESKAR_PRINTER=|cat > /dev/null; echo waiting; sleep 60", "VESKAR_PRINTER_TIMEOUT=60"};
   testing::PtyRun run(options);
-  ASSERT_TRUE(run.waitFor([&] { return run.screenShows("OUTPUT TO PRINTER ?"); }));
-  run.type("2\r");
-  ASSERT_TRUE(run.waitFor([&] { return run.screenShows("ENTER A,B,C ?"); }));
-  run.type("1,5,6\r");
-  ASSERT_TRUE(run.waitFor([&] { return run.screenShows("(Y/N) ?"); }));
-  run.type("n\r");
+  ASSERT_NO_FATAL_FAILURE(typeFlagTwoSession(run));
   // The command prints once its input has ended: the wait has begun.
   ASSERT_TRUE(run.waitFor([&] { return run.screenShows("waiting"); })) << run.screen().dump();
   run.type("\x03");

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "console/runtime.h"
+#include "support/printed_session.h"
 #include "support/program_run.h"
 
 namespace veskar {
@@ -39,10 +40,9 @@ using namespace std::chrono_literals;
 using testing::ProgramRun;
 using testing::ProgramRunner;
 
-const std::string kTranscripts = std::string(VESKAR_SOURCE_DIR) + "/tests/transcripts/";
-const std::string kSession = testing::readFile(kTranscripts + "printer_flag2_spooler.in");
-const std::string kScreen = testing::readFile(kTranscripts + "printer_flag2_spooler.out");
-const std::string kPaper = testing::readFile(kTranscripts + "printer_flag2_spooler.printer");
+const std::string& kSession = testing::printedSession().input;
+const std::string& kScreen = testing::printedSession().screen;
+const std::string& kPaper = testing::printedSession().paper;
 
 constexpr const char* kDaemon = "/usr/sbin/cupsd";
 constexpr const char* kQueue = "veskarq";
