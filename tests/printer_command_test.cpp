@@ -21,9 +21,7 @@ using namespace std::chrono_literals;
 using testing::ProgramRun;
 using testing::ProgramRunner;
 
-const std::string& kSession = testing::printedSession().input;
-const std::string& kScreen = testing::printedSession().screen;
-const std::string& kPaper = testing::printedSession().paper;
+const testing::PrintedSession& kPrinted = testing::printedSession();
 
 // The transcript of a working printer, or, where a write met the command's
 // end, the same cut by that error's report.
@@ -31,10 +29,10 @@ void expectOutputUnchangedOrCutByReport(const std::string& out, ErrorNumber numb
   const std::string report = "\r\n" + std::string(errorText(number)) + " in module VESKAR   at address 0ACC:";
   const std::size_t at = out.find(report);
   if (at == std::string::npos) {
-    EXPECT_EQ(out, kScreen);
+    EXPECT_EQ(out, kPrinted.screen);
     return;
   }
-  EXPECT_TRUE(kScreen.starts_with(out.substr(0, at))) << out;
+  EXPECT_TRUE(kPrinted.screen.starts_with(out.substr(0, at))) << out;
   EXPECT_TRUE(out.ends_with("\r\n")) << out;
   EXPECT_EQ(out.find("\r\n", at + report.size()), out.size() - 2) << out;
 }
@@ -59,7 +57,7 @@ TEST_P(FailingCommand, EndsTheRunWithItsErrorAndOneLine) {
   for (int i = 0; i < c.runs; ++i) {
     SCOPED_TRACE("run " + std::to_string(i + 1));
     const ProgramRun run = runner.run(
-        kSession, {{"VESKAR_PRINTER", std::string("|") + c.command}, {"VESKAR_PRINTER_TIMEOUT", "1"}});
+        kPrinted.input, {{"VESKAR_PRINTER", std::string("|") + c.command}, {"VESKAR_PRINTER_TIMEOUT", "1"}});
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.status, c.status);
     EXPECT_TRUE(run.err.ends_with(line)) << run.err;
@@ -84,12 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PrinterCommand, WorkingCommandHasTheWholePaperAndSaysNothing) {
   ProgramRunner runner(VESKAR_BINARY);
   const std::string paper = (runner.dir() / "paper").string();
-  const ProgramRun run = runner.run(kSession, {{"VESKAR_PRINTER", "|cat > '" + paper + "'"}});
+  const ProgramRun run = runner.run(kPrinted.input, {{"VESKAR_PRINTER", "|cat > '" + paper + "'"}});
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, kScreen);
-  EXPECT_EQ(testing::readFile(paper), kPaper);
+  EXPECT_EQ(run.out, kPrinted.screen);
+  EXPECT_EQ(testing::readFile(paper), kPrinted.paper);
 }
 
 // The run's own error stands; the command's end is still told.
@@ -109,18 +107,19 @@ TEST(PrinterCommand, InterruptEndsTheWait) {
   ProgramRunner runner(VESKAR_BINARY);
   const std::string paper = (runner.dir() / "paper").string();
   const ProgramRun run = runner.run(
-      kSession, {{"VESKAR_PRINTER", "|cat > '" + paper + "'; sleep 60"}, {"VESKAR_PRINTER_TIMEOUT", "60"}},
-      60s, [&](int pid) {
+      kPrinted.input,
+      {{"VESKAR_PRINTER", "|cat > '" + paper + "'; sleep 60"}, {"VESKAR_PRINTER_TIMEOUT", "60"}}, 60s,
+      [&](int pid) {
         // The paper is whole once the command has had the end of its input:
         // the wait has begun.
         const auto give_up = std::chrono::steady_clock::now() + 20s;
-        while (testing::readFile(paper) != kPaper && std::chrono::steady_clock::now() < give_up)
+        while (testing::readFile(paper) != kPrinted.paper && std::chrono::steady_clock::now() < give_up)
           std::this_thread::sleep_for(10ms);
         ::kill(pid, SIGINT);
       });
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, static_cast<int>(ErrorNumber::deviceTimeout));
-  EXPECT_EQ(run.out, kScreen);
+  EXPECT_EQ(run.out, kPrinted.screen);
   EXPECT_TRUE(
       run.err.ends_with("had not ended when the wait for it was interrupted; the printout may be lost\n"))
       << run.err;

@@ -40,9 +40,7 @@ using namespace std::chrono_literals;
 using testing::ProgramRun;
 using testing::ProgramRunner;
 
-const std::string& kSession = testing::printedSession().input;
-const std::string& kScreen = testing::printedSession().screen;
-const std::string& kPaper = testing::printedSession().paper;
+const testing::PrintedSession& kPrinted = testing::printedSession();
 
 constexpr const char* kDaemon = "/usr/sbin/cupsd";
 constexpr const char* kQueue = "veskarq";
@@ -256,9 +254,9 @@ class RealSpooler : public ::testing::Test {
   }
 
   ProgramRun print(const std::string& command, const char* timeout = "10") {
-    return runner_.run(kSession, {{"VESKAR_PRINTER", command},
-                                  {"VESKAR_PRINTER_TIMEOUT", timeout},
-                                  {"CUPS_SERVER", spooler_.socket()}});
+    return runner_.run(kPrinted.input, {{"VESKAR_PRINTER", command},
+                                        {"VESKAR_PRINTER_TIMEOUT", timeout},
+                                        {"CUPS_SERVER", spooler_.socket()}});
   }
 
   // The run failed because of the spooler: its error, the line on standard
@@ -267,7 +265,7 @@ class RealSpooler : public ::testing::Test {
                     const std::string& what) {
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.status, static_cast<int>(number));
-    EXPECT_EQ(run.out, kScreen);
+    EXPECT_EQ(run.out, kPrinted.screen);
     EXPECT_TRUE(run.err.ends_with("veskar: printer command \"" + command + "\" " + what +
                                   "; the printout may be lost\n"))
         << run.err;
@@ -282,18 +280,18 @@ TEST_F(RealSpooler, LpDeliversTheExactPaper) {
   const ProgramRun run = print(std::string("|lp -d ") + kQueue);
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, kScreen);
+  EXPECT_EQ(run.out, kPrinted.screen);
   // lp's "request id" line goes to standard error, off the transcript.
   EXPECT_NE(run.err.find("request id is"), std::string::npos) << run.err;
-  EXPECT_EQ(listener_.nextJob(30s), kPaper);
+  EXPECT_EQ(listener_.nextJob(30s), kPrinted.paper);
 }
 
 TEST_F(RealSpooler, LprDeliversTheExactPaper) {
   const ProgramRun run = print(std::string("|lpr -P ") + kQueue);
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, kScreen);
-  EXPECT_EQ(listener_.nextJob(30s), kPaper);
+  EXPECT_EQ(run.out, kPrinted.screen);
+  EXPECT_EQ(listener_.nextJob(30s), kPrinted.paper);
 }
 
 TEST_F(RealSpooler, QueueRejectingJobsIsDeviceIOError) {
