@@ -20,7 +20,7 @@ class Reading {
   Reading(Console& console, ErrorSite endOfInput)
       : console_(console), host_(console.host), endOfInput_(endOfInput) {
     if (!host_.outputIsConsole() && !host_.inputIsConsole()) {
-      host_.flushOut();
+      host_.flushBeforeRead();
       return;
     }
     // With standard output redirected the prompt is not on the terminal:

@@ -18,6 +18,8 @@ Statement textLine(std::string_view text) { return Statement().text(text).end();
 void show(Console& console, const Statement& statement) { statement.printOn(console.screen); }
 
 void echo(Console& console, const Statement& statement, ErrorSite site) {
+  // The screen line comes first, wherever the printer's bytes end up.
+  console.host.flushOut();
   console.printer.echo(statement, site);
 }
 
@@ -59,10 +61,6 @@ Statement traceFactorLine(const Candidate& k) { return factors(" FACTORS: (", k)
 
 Statement primeLine(Single A, Single B, Single C) {
   return Statement().number(A).text("X^2 + ").number(B).text("X + ").number(C).text(" IS PRIME").end();
-}
-
-Statement progressLine(Single checkedCount) {
-  return Statement().number(checkedCount).text(" PRODUCTS CHECKED SO FAR").end();
 }
 
 void SearchReport::progressLine(Single checkedCount) { show(console_, veskar::progressLine(checkedCount)); }
