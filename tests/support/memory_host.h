@@ -61,6 +61,11 @@ class MemoryHost : public Host {
   }
   void pauseBriefly() override { ++pauses; }
   void waitForKey() override { ++keyWaits; }
+  void beginRun() override { ++runsBegun; }
+  void endRun() override {
+    ++runsEnded;
+    flushOut();
+  }
 
   // A break (SIGINT) arriving before the next key read.
   void queueBreak() { input_.push_back(InputEvent::of(Kind::ctrlBreak)); }
@@ -86,6 +91,8 @@ class MemoryHost : public Host {
   int discards = 0;
   int pauses = 0;
   int keyWaits = 0;
+  int runsBegun = 0;
+  int runsEnded = 0;
   unsigned width = 80;
   DisplayStyle style{};
 
