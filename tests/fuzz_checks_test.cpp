@@ -19,7 +19,7 @@ struct Mutation {
   std::function<void(std::string& input, std::string& out, std::string& paper, int& status,
                      PrinterScript& printer)>
       mutate;
-  PrinterScript printer{};  // the run's printer (the in-process runs have none)
+  PrinterScript printer{};  // the run's printer failure: absent, else a working in-memory printer
 };
 
 void replace(std::string& s, std::string_view from, std::string_view to) {
@@ -81,9 +81,12 @@ TEST(FuzzTranscriptCheck, RealRunsPassAndFaultyTranscriptsFail) {
     SCOPED_TRACE(m.name);
     std::string input = m.input;
     testing::MemoryHost host(input);
-    const testing::SessionResult session = testing::runSession(host);
+    // The cases with a printer failure run with no printer at all.
+    testing::MemoryPrinter device;
+    device.present = !m.printer.failing;
+    const testing::SessionResult session = testing::runSession(host, device);
     std::string out = session.out;
-    std::string paper;
+    std::string paper = device.paper;
     int status = session.status;
     const std::size_t consumed = input.size() - host.unread();
     PrinterScript printer = m.printer;

@@ -30,6 +30,8 @@ TEST(PrinterChannel, OpensAtItsFirstByteAndClosesOnce) {
   printer.echo(Statement().text("IS PRIME").end(), ErrorSite::echoPrime);
   EXPECT_EQ(device.opens, 1);
   EXPECT_EQ(device.paper, "\r\nIS PRIME\r\n");
+  // Each statement reaches the device whole, in one write.
+  EXPECT_EQ(device.writes, 2);
 
   printer.closePrinter();
   printer.closePrinter();

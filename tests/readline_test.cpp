@@ -9,6 +9,7 @@
 #include "support/raised_error.h"
 #include "support/vterm_screen.h"
 #include "twins/memory_host.h"
+#include "twins/memory_printer.h"
 
 namespace veskar {
 namespace {
@@ -17,14 +18,14 @@ using testing::MemoryHost;
 using testing::VtermScreen;
 
 std::string readFrom(MemoryHost& host) {
-  Console console(host);
+  Console console(host, testing::unusedPrinter());
   return readLine(console, ErrorSite::coefficientEntry);
 }
 
 // A terminal at both ends, after the coefficient prompt.
 struct AtPrompt {
   explicit AtPrompt(std::string_view keys, bool outputIsConsole = true)
-      : host(keys, true, outputIsConsole), console(host) {
+      : host(keys, true, outputIsConsole), console(host, testing::unusedPrinter()) {
     console.screen.writeText("ENTER A,B,C ? ");
   }
   std::string read() { return readLine(console, ErrorSite::coefficientEntry); }
@@ -86,7 +87,7 @@ TEST(RedirectedKeys, CtrlCAndSignalledBreakEndTheRead) {
 
 TEST(ConsoleOutput, RedirectedInputIsShownAsTypedAndNotWrittenAgain) {
   MemoryHost host("ab\bc\x07\r", false, true);
-  Console console(host);
+  Console console(host, testing::unusedPrinter());
   console.screen.writeText("? ");
   EXPECT_EQ(readLine(console, ErrorSite::flagEntry), "ac");
   VtermScreen screen(3, 80);
@@ -273,7 +274,7 @@ TEST(ConsoleInputRedirectedOutput, BreakLeavesTheTerminalOnANewRow) {
 
 TEST(ColumnBookkeeping, TypedTextAdvancesTheScreenColumn) {
   MemoryHost host("1,2,3\r");
-  Console console(host);
+  Console console(host, testing::unusedPrinter());
   console.screen.writeText("ENTER A,B,C ? ");
   readLine(console, ErrorSite::coefficientEntry);
   EXPECT_EQ(console.screen.column(), 19u);

@@ -39,7 +39,7 @@ const char* const kAnswerBox[] = {"", "*******************************", "*     
 struct Fixture {
   MemoryHost host;
   RecordingPrinter printer{&host.out};
-  Console console{host, &printer};
+  Console console{host, printer};
 
   // One problem's search and answer, as the dialogue runs them.
   void solve(Single A, Single B, Single C, Single printoutFlag, Single progressFlag = 0.0f) {
@@ -198,16 +198,6 @@ TEST_F(ReportTest, ProgressLinesStayOnTheScreen) {
   const std::size_t third = f.host.out.find(" FACTORS: (-1 X + 1 )  (-6 X + 6 )\r\n");
   EXPECT_LT(second, ten);
   EXPECT_LT(ten, third);
-}
-
-TEST_F(ReportTest, NoPrinterChannelMeansDeviceUnavailableAtTheFirstEcho) {
-  MemoryHost host;
-  Console console(host);
-  const auto error = test::raisedError([&] { printPrime(console, 2.0f, 1, 2, 3); });
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->number, ErrorNumber::deviceUnavailable);
-  EXPECT_EQ(error->site, ErrorSite::echoPrimeBefore);
-  EXPECT_EQ(host.out, lines({"", " 1 X^2 +  2 X +  3  IS PRIME", ""}));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "twins/memory_host.h"
+#include "twins/memory_printer.h"
 
 namespace veskar {
 namespace {
@@ -40,7 +42,8 @@ TEST_P(ProgramEnd, WritesReportPromptAndStatus) {
   std::vector<int> ran;
   actions.atProgramEnd([&] { ran.push_back(1); });
   actions.atProgramEnd([&] { ran.push_back(2); });
-  const int status = runProgram(host, actions, [&] {
+  Console console(host, testing::unusedPrinter());
+  const int status = runProgram(console, actions, [&] {
     host.writeOut("ENTER A,B,C ? ");
     if (c.ending == 1) raiseRunTimeError(ErrorNumber::overflow, ErrorSite::searchRoundA);
     if (c.ending == 2) breakAtPrompt();
@@ -79,7 +82,8 @@ class TypingHost final : public MemoryHost {
 TEST(ProgramEnd, ClosingPromptWaitsForAKeyTypedAfterIt) {
   TypingHost host;
   EndActions actions;
-  runProgram(host, actions, [&] {
+  Console console(host, testing::unusedPrinter());
+  runProgram(console, actions, [&] {
     host.queue("xyz");
     breakAtPrompt();
   });

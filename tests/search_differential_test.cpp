@@ -82,7 +82,7 @@ ProblemRun runWith(SearchState (*search)(const SearchProblem&, SearchEvents&), c
   ProblemRun run{SearchLog(kept), {}, {}, {}, {}, {}};
   MemoryHost host;
   RecordingPrinter printer;
-  Console console(host, &printer);
+  Console console(host, printer);
   SearchReport report(console, c.printoutFlag);
   ProgressOnly lines(run.log);
   SearchEvents& logged = c.problem.tracing ? static_cast<SearchEvents&>(run.log) : lines;

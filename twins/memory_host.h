@@ -60,6 +60,11 @@ class MemoryHost : public Host {
   }
   void pauseBriefly() override {}
   void waitForKey() override { ++keyWaits; }
+  void beginRun() override { ++runsBegun; }
+  void endRun() override {
+    ++runsEnded;
+    flushOut();
+  }
 
   // A break (SIGINT) arriving before the next key read.
   void queueBreak() { input_.push_back(InputEvent::of(Kind::ctrlBreak)); }
@@ -83,6 +88,8 @@ class MemoryHost : public Host {
   std::vector<std::string> echoWrites;
   std::vector<std::string> transcriptAtEcho;
   int keyWaits = 0;
+  int runsBegun = 0;
+  int runsEnded = 0;
   unsigned width = 80;
   DisplayStyle style{};
 

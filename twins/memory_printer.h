@@ -1,11 +1,15 @@
 // In-memory twin of the printer device: the bytes it took, and a scripted
-// failure (absent at open, or a condition from a given byte on).
+// failure (absent at open, a condition from a given byte on, or a job that
+// ends in a condition at the hand-over).
 #pragma once
 
 #include <cstddef>
 #include <limits>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
+#include "console/console.h"
 #include "console/printer_device.h"
 
 namespace veskar::testing {
@@ -17,18 +21,25 @@ class MemoryPrinter final : public PrinterDevice {
     isOpen = present;
     return present;
   }
-  PrinterCondition write(unsigned char byte) override {
+  PrinterCondition write(std::string_view bytes) override {
+    ++writes;
     if (!isOpen) {
       ++writesWhileClosed;
       return PrinterCondition::refused;
     }
-    if (paper.size() >= failAt) return failure;
-    paper.push_back(static_cast<char>(byte));
-    return PrinterCondition::done;
+    const std::size_t room = paper.size() < failAt ? failAt - paper.size() : 0;
+    paper.append(bytes.substr(0, room));
+    return bytes.size() <= room ? PrinterCondition::done : failure;
   }
   void close() override {
     ++closes;
     isOpen = false;
+  }
+  bool hasJob() const override { return opens > 0 && present && finishes == 0; }
+  PrinterCondition finish() override {
+    ++finishes;
+    finishedWhileOpen = finishedWhileOpen || isOpen;
+    return opens > 0 && present ? endCondition : PrinterCondition::done;
   }
 
   // Fails every write from the byte with this index on.
@@ -42,11 +53,28 @@ class MemoryPrinter final : public PrinterDevice {
   std::string paper;
   int opens = 0;
   int closes = 0;
+  int writes = 0;  // one per echoed statement
+  int finishes = 0;
+  bool finishedWhileOpen = false;
+  // How a job that was opened ends at the hand-over.
+  PrinterCondition endCondition = PrinterCondition::done;
   int writesWhileClosed = 0;
 
  private:
   std::size_t failAt = std::numeric_limits<std::size_t>::max();
   PrinterCondition failure = PrinterCondition::done;
 };
+
+// The printer echo of a console that only reads lines: any echo is a fault
+// of the test.
+inline PrinterEcho& unusedPrinter() {
+  class Unused final : public PrinterEcho {
+    void echo(const Statement&, ErrorSite) override {
+      throw std::logic_error("a printer echo where none is due");
+    }
+  };
+  static Unused unused;
+  return unused;
+}
 
 }  // namespace veskar::testing

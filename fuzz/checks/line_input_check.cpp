@@ -21,6 +21,7 @@
 #include "console/keys.h"
 #include "console/lineinput.h"
 #include "twins/memory_host.h"
+#include "twins/memory_printer.h"
 
 namespace veskar::fuzz {
 namespace {
@@ -97,7 +98,7 @@ bool typesAsItStands(std::string_view line) {
 
 void checkEntry(const Shape& shape, std::string_view line, const ParsedLine& parsed) {
   testing::MemoryHost host(std::string(line) + "\r" + std::string(shape.fallbackLine) + "\r");
-  Console console(host);
+  Console console(host, testing::unusedPrinter());
   std::vector<FieldValue> got;
   try {
     got = lineInput(console, {shape.prompt, shape.fields, ErrorSite::flagEntry});

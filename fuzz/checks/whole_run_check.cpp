@@ -5,9 +5,9 @@
 // The printer is the program's printer channel on an in-memory device, which
 // the bytes after the input's last NUL can make fail (printerScript).
 //
-// Invariants: the end-of-program actions run once, whichever way the run
-// ends, the printer is left closed, and the transcript, the exit status and
-// the printer's bytes pass checkTranscript (transcript_check.h): the run ends
+// Invariants: the run's end closes an opened printer once and hands its job
+// over once, after the close, whichever way the run ends, and the
+// transcript, the exit status and the printer's bytes pass checkTranscript (transcript_check.h): the run ends
 // in one of its three ways with the matching status and last line, nothing
 // follows the end, and the printer got screen lines up to its failing byte.
 //
@@ -23,11 +23,10 @@
 
 #include "checks/check.h"
 #include "checks/transcript_check.h"
-#include "console/console.h"
 #include "console/input.h"
 #include "console/printer.h"
 #include "console/runtime.h"
-#include "factoring/dialogue.h"
+#include "factoring/program.h"
 #include "twins/memory_host.h"
 #include "twins/memory_printer.h"
 
@@ -136,21 +135,19 @@ CheckResult checkWholeRun(std::string_view input) {
     testing::MemoryPrinter device;
     const PrinterScript printerFailure = printerScript(input, device);
     ScriptHost host(input);
-    PrinterChannel printer(device);
-    Console console(host, &printer);
-    EndActions endActions;
-    int endActionRuns = 0;
-    endActions.atProgramEnd([&] { ++endActionRuns; });
-    endActions.atProgramEnd([&] { printer.closePrinter(); });
     int status = 0;
     try {
-      status = runProgram(host, endActions, [&] { runDialogue(console); });
+      status = runVeskar(host, device);
     } catch (const BudgetSpent&) {
       return;
     }
-    if (endActionRuns != 1)
-      fail("the end-of-program actions ran " + std::to_string(endActionRuns) + " times");
-    require(!device.isOpen, "the printer was left open");
+    const int opened = device.opens > 0 && device.present ? 1 : 0;
+    if (device.closes != opened)
+      fail("the printer was closed " + std::to_string(device.closes) + " times after " +
+           std::to_string(opened) + " opens");
+    require(device.finishes == 1, "the printer's job was not handed over exactly once");
+    require(!device.isOpen && !device.finishedWhileOpen, "the printer was left open");
+    require(host.runsBegun == 1 && host.runsEnded == 1, "the run's hold on the console was not ended once");
     const CheckResult transcript =
         checkTranscript({input, host.consumed(), host.out, device.paper, status, printerFailure});
     if (transcript) fail(*transcript);

@@ -17,10 +17,10 @@ class PrinterEcho {
 };
 
 struct Console {
-  explicit Console(Host& h, PrinterEcho* p = nullptr) : host(h), screen(h), printer(p) {}
+  Console(Host& h, PrinterEcho& p) : host(h), screen(h), printer(p) {}
   Host& host;
   ScreenChannel screen;
-  PrinterEcho* printer;  // set whenever the printout flag can ask for the echo
+  PrinterEcho& printer;
 };
 
 }  // namespace veskar

@@ -55,6 +55,12 @@ class Host {
   // The closing prompt's pause, then one key read without echo.
   virtual void pauseBriefly() = 0;
   virtual void waitForKey() = 0;
+
+  // The run's hold on the console: the host's own break handling off (on a
+  // terminal, its raw mode) from beginRun; at endRun standard output is
+  // flushed and the terminal is back in the mode it had.
+  virtual void beginRun() = 0;
+  virtual void endRun() = 0;
 };
 
 }  // namespace veskar

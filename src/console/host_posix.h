@@ -30,10 +30,9 @@ class PosixHost final : public Host {
   void pauseBriefly() override;
   void waitForKey() override;
 
-  // Switches the host's break handling off for the run (the terminal in raw
-  // mode, SIGINT taken as a break key) and back on.
-  void beginRun();
-  void endRun();
+  // The terminal in raw mode and SIGINT taken as a break key for the run.
+  void beginRun() override;
+  void endRun() override;
 
  private:
   // An event, else a byte from the buffer, else the end of input once it has

@@ -99,10 +99,12 @@ class EndActions {
   std::vector<std::function<void()>> actions_;
 };
 
-class Host;
+struct Console;
 
 // Runs body (the dialogue) and then the program end, whichever way the run
-// ends; returns the exit status.
-int runProgram(Host& host, EndActions& endActions, const std::function<void()>& body);
+// ends; returns the exit status. The report, "*Break*" and the closing prompt
+// go through the console's screen channel, whose column then says whether the
+// screen line was left open.
+int runProgram(Console& console, EndActions& endActions, const std::function<void()>& body);
 
 }  // namespace veskar

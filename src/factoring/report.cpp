@@ -18,11 +18,9 @@ Statement textLine(std::string_view text) { return Statement().text(text).end();
 void show(Console& console, const Statement& statement) { statement.printOn(console.screen); }
 
 void echo(Console& console, const Statement& statement, ErrorSite site) {
-  // Without a printer channel there is no device to echo to.
-  if (console.printer == nullptr) raiseRunTimeError(ErrorNumber::deviceUnavailable, site);
   // The screen line comes first, wherever the printer's bytes end up.
   console.host.flushOut();
-  console.printer->echo(statement, site);
+  console.printer.echo(statement, site);
 }
 
 Statement factors(std::string_view opening, const Candidate& k) {
