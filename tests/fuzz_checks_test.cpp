@@ -60,6 +60,8 @@ TEST(FuzzTranscriptCheck, RealRunsPassAndFaultyTranscriptsFail) {
        [](auto&, auto&, auto& paper, auto&, auto&) {
          paper = "( 1 X + 2 )  ( 1 X + 3 )\r\n* FACTORS *\r\n";
        }},
+      {"printer line the screen does not show", "2\r\n1,5,6\r\nn\r\n",
+       [](auto&, auto&, auto& paper, auto&, auto&) { replace(paper, "* FACTORS *", "* FACTOR  *"); }},
       {"printer failure where the printer works",
        "2\r\n1,5,6\r\nn\r\n",
        [](auto&, auto&, auto&, auto&, PrinterScript& p) { p = {}; },
