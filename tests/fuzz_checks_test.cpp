@@ -74,6 +74,13 @@ TEST(FuzzTranscriptCheck, RealRunsPassAndFaultyTranscriptsFail) {
        "2\r\n1,5,6\r\nn\r\n",
        [](auto&, auto&, auto& paper, auto&, auto&) { paper = "*"; },
        {true, ErrorNumber::deviceUnavailable, 0}},
+      {"failing printer's bytes that a working printer does not get",
+       "2\r\n1,5,6\r\nn\r\n",
+       [](auto&, auto&, auto& paper, auto&, PrinterScript& p) {
+         paper = "*";
+         p.failsAt = 1;
+       },
+       {true, ErrorNumber::deviceUnavailable, 0}},
       {"printer failure before its failing byte",
        "2\r\n1,5,6\r\nn\r\n",
        [](auto&, auto&, auto&, auto&, PrinterScript& p) { p.failsAt = 5; },
@@ -91,11 +98,15 @@ TEST(FuzzTranscriptCheck, RealRunsPassAndFaultyTranscriptsFail) {
     std::string paper = device.paper;
     int status = session.status;
     const std::size_t consumed = input.size() - host.unread();
+    testing::MemoryHost again(input);
+    testing::MemoryPrinter working;
+    testing::runSession(again, working);
+    std::string fullPaper = working.paper;
     PrinterScript printer = m.printer;
-    const CheckResult real = checkTranscript({input, consumed, out, paper, status, printer});
+    const CheckResult real = checkTranscript({input, consumed, out, paper, fullPaper, status, printer});
     EXPECT_FALSE(real.has_value()) << real.value_or("");
     m.mutate(input, out, paper, status, printer);
-    EXPECT_TRUE(checkTranscript({input, consumed, out, paper, status, printer}).has_value());
+    EXPECT_TRUE(checkTranscript({input, consumed, out, paper, fullPaper, status, printer}).has_value());
   }
 }
 

@@ -7,8 +7,8 @@
 //   error only from the printer that fails and once its paper reached the
 //   failing byte;
 // - with a break, status 130, "*Break*" right after a Ctrl-C byte was read.
-// The printer gets lines of the screen, in order, and exactly the bytes
-// before the failing one. Every number printed outside the typed text is the
+// The printer gets lines of the screen, in order: what a printer that never
+// fails gets in the same run, up to the failing byte. Every number printed outside the typed text is the
 // number text form of the value it reads as.
 #include "checks/transcript_check.h"
 
@@ -80,9 +80,10 @@ void checkErrorEnd(const RunRecord& run, const Lines& lines) {
     fail("status " + std::to_string(run.status) + ", but the output ends in " +
          quoted(lines.tail.empty() ? last : lines.tail) + ", not its report");
   if (run.printer.failing && number == run.printer.error) {
-    if (run.paper.size() != run.printer.failsAt)
-      fail("the printer failed at byte " + std::to_string(run.printer.failsAt) + " after " +
-           std::to_string(run.paper.size()) + " bytes");
+    if (!(run.fullPaper.size() > run.printer.failsAt &&
+          run.paper == run.fullPaper.substr(0, run.printer.failsAt)))
+      fail("the printer failing at byte " + std::to_string(run.printer.failsAt) + " got " +
+           quoted(run.paper) + " of " + quoted(run.fullPaper));
   } else if (number == ErrorNumber::inputPastEnd) {
     require(run.consumed == run.input.size(), "input past end of file with input left");
   } else if (number != ErrorNumber::overflow) {
@@ -96,6 +97,9 @@ void checkPaper(const RunRecord& run, const Lines& screen) {
   if (run.printer.failing && run.paper.size() > run.printer.failsAt)
     fail("the printer took " + std::to_string(run.paper.size()) + " bytes, failing from byte " +
          std::to_string(run.printer.failsAt));
+  const bool endedByPrinter = run.printer.failing && run.status == static_cast<int>(run.printer.error);
+  if (!endedByPrinter && run.paper != run.fullPaper)
+    fail("the printer got " + quoted(run.paper) + ", a printer that never fails " + quoted(run.fullPaper));
   const Lines paper = splitLines(run.paper);
   std::size_t next = 0;
   auto findOnScreen = [&](std::string_view line, bool whole) {

@@ -26,7 +26,10 @@ struct RunRecord {
   std::size_t consumed;    // bytes of it the run read
   std::string_view out;    // standard output
   std::string_view paper;  // the bytes the printer received
-  int status;              // the exit status
+  // The bytes a printer that never fails receives in the same run (paper
+  // itself when the printer does not fail).
+  std::string_view fullPaper;
+  int status;  // the exit status
   PrinterScript printer;
 };
 
