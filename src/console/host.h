@@ -40,6 +40,9 @@ class Host {
   virtual InputEvent readInWithin(int milliseconds) = 0;
   // Whether a byte is waiting now (keys typed ahead).
   virtual bool inputPending() = 0;
+  // The terminal behind standard input is taken as gone (it no longer
+  // answers): from now on every read is the end of input.
+  virtual void endInput() = 0;
 
   // The console screen where the echo is shown: its width in columns (read
   // anew after resized) and how it shows characters and cursor shapes.

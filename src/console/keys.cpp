@@ -35,6 +35,9 @@
 //                "$" ends the sequence only after a parameter byte
 //   27 ; m ; c ~    the character of code c with m (xterm modifyOtherKeys)
 //   c ; m u      the character of code c with m (kitty)
+//   n ; m R      a cursor position report: row n, column m (both present;
+//                F3 with modifiers, CSI 1 ; m R, reads the same: see the
+//                bindings)
 // A CSI with intermediate bytes, with a private parameter (first byte "<",
 // "=", ">" or "?"), or with another final or n is swallowed.
 //
@@ -293,6 +296,14 @@ Decoded csiKey(std::string_view paramText, char final, std::size_t length) {
       return tildeKey(p.value[0], kCtrl | kShift, length);
     case 'u':
       return charKey(p.value[0], mods, length);
+    case 'R':
+      if (p.value[0] >= 0 && p.value[1] >= 0) {
+        Key report = named(KeyName::cursorReport);
+        report.row = static_cast<unsigned>(p.value[0]);
+        report.column = static_cast<unsigned>(p.value[1]);
+        return keyOf(report, length);
+      }
+      return cursorKey(final, mods, length);
     default:
       return cursorKey(final, mods, length);
   }
@@ -472,6 +483,11 @@ EditAction actionForByte(unsigned char code) {
 }
 
 EditAction actionForKey(const Key& key) {
+  if (key.name == KeyName::cursorReport) {
+    if (key.row != 1) return A::none;
+    const Key f3 = named(KeyName::function, modsFromParam(static_cast<int>(key.column)), 3);
+    return actionForKey(f3);
+  }
   const bool alt = (key.mods & kAlt) != 0;
   if (key.name == KeyName::byte) {
     if (alt) return bellsWithAlt(key.code) ? A::bell : A::none;

@@ -51,6 +51,7 @@ class Reading {
         continued();
         break;
       case InputEvent::Kind::timeout:
+      case InputEvent::Kind::cursorReport:
         break;
     }
   }
@@ -160,6 +161,21 @@ class Reading {
   bool endOfInputSeen_ = false;
 };
 
+// A terminal whose other end has gone may still be held open by the program
+// that ran it there, which sends its end-of-file character (Ctrl-D) once and
+// nothing more. A Ctrl-D alone, not among other keys, is therefore checked:
+// a live terminal answers a cursor position request at once.
+bool terminalGone(const InputEvent& in, KeyReader& keys, Host& host) {
+  constexpr char kCtrlD = 4;
+  if (!host.inputIsConsole() || in.kind != InputEvent::Kind::key || in.ch != kCtrlD ||
+      in.action != EditAction::typeChar || keys.pending()) {
+    return false;
+  }
+  if (keys.cursorPosition()) return false;
+  host.endInput();
+  return true;
+}
+
 }  // namespace
 
 std::string readLine(Console& console, ErrorSite endOfInput) {
@@ -172,7 +188,9 @@ std::string readLine(Console& console, ErrorSite endOfInput) {
   for (;;) {
     std::size_t taken = 0;
     do {
-      reading.apply(keys.next());
+      InputEvent in = keys.next();
+      if (taken == 0 && terminalGone(in, keys, host)) in = InputEvent::of(InputEvent::Kind::endOfInput);
+      reading.apply(in);
       ++taken;
       // Keys after Enter or a break belong to the next reading.
     } while (!reading.done() && taken < batchLimit && keys.pending());

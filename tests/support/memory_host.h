@@ -53,6 +53,10 @@ class MemoryHost : public Host {
     return readIn();
   }
   bool inputPending() override { return !input_.empty() && input_.front().kind == Kind::key; }
+  void endInput() override {
+    ++inputEnds;
+    input_.clear();
+  }
   unsigned terminalWidth() override { return width; }
   DisplayStyle displayStyle() const override { return style; }
   void discardPendingInput() override {
@@ -84,6 +88,7 @@ class MemoryHost : public Host {
   std::vector<std::string> echoWrites;
   std::vector<std::string> transcriptAtEcho;
   int discards = 0;
+  int inputEnds = 0;
   int pauses = 0;
   int keyWaits = 0;
   unsigned width = 80;

@@ -90,7 +90,7 @@ constexpr int kJobSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTI
 
 }  // namespace
 
-PtyRun::PtyRun(const PtyOptions& o) : screen_(o.rows, o.cols) {
+PtyRun::PtyRun(const PtyOptions& o) : screen_(o.rows, o.cols), answers_(o.answers) {
   struct winsize size {};
   size.ws_row = static_cast<unsigned short>(o.rows);
   size.ws_col = static_cast<unsigned short>(o.cols);
@@ -152,6 +152,8 @@ void PtyRun::pump(int milliseconds) {
     const ssize_t n = ::read(master_, buf, sizeof buf);
     if (n <= 0) return;
     screen_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+    const std::string replies = screen_.takeReplies();
+    if (answers_) type(replies);
   }
 }
 

@@ -24,6 +24,9 @@ struct PtyOptions {
   std::vector<std::string> env;  // NAME=VALUE added to the environment
   std::string term = "xterm-256color";
   std::string lang = "C.UTF-8";
+  // Whether the terminal answers what the program asks of it (cursor
+  // position requests), as a live terminal does.
+  bool answers = true;
 };
 
 class PtyRun {
@@ -70,6 +73,7 @@ class PtyRun {
   void pump(int milliseconds);
 
   VtermScreen screen_;
+  bool answers_;
   int master_ = -1;
   int slave_ = -1;
   pid_t pid_ = -1;    // the program
