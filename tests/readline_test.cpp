@@ -183,6 +183,72 @@ TEST(TerminalKeys, ScreenIsWrittenOutBeforeEachKeyIsAwaited) {
   }
 }
 
+TEST(TypedAhead, BatchIsShownBeforeBytesThatMakeNoKey) {
+  // A character without a console code, a paste's end marker, a focus
+  // report: nothing to type, and no reason to hold back the keys before.
+  for (const std::string tail : {"\xe2\x82\xac", "\x1b[201~", "\x1b[I", "\xff"}) {
+    AtPrompt p("12" + tail);
+    p.host.queuePause();
+    p.host.queue("3\r");
+    EXPECT_EQ(p.read(), "123");
+    const std::vector<std::string> expected{"ENTER A,B,C ?", "ENTER A,B,C ? 12", "ENTER A,B,C ? 123"};
+    EXPECT_EQ(rowsSeen(p.host), expected) << tail;
+  }
+}
+
+// A lone Ctrl-D asks the terminal for its cursor position; the answer is
+// swallowed and Ctrl-D typed, no answer in time is the end of input.
+TEST(LoneCtrlD, AnsweredIsTypedAndTheAnswerSwallowed) {
+  AtPrompt p("1");
+  p.host.cursorAnswer = "\x1b[3;17R";
+  p.host.queuePause();
+  p.host.queue("\x04");
+  p.host.queuePause();
+  p.host.queue("\r");
+  EXPECT_EQ(p.read(), "1\x04");
+  EXPECT_NE(p.host.out.find("\x1b[6n"), std::string::npos);
+  EXPECT_EQ(p.screen().row(0), "ENTER A,B,C ? 1\u2666");
+  EXPECT_EQ(p.host.inputEnds, 0);
+}
+
+TEST(LoneCtrlD, UnansweredIsTheEndOfInputForGood) {
+  for (const bool outputIsConsole : {true, false}) {
+    AtPrompt p("1", outputIsConsole);
+    p.host.queuePause();
+    p.host.queue("\x04");
+    p.host.queuePause();
+    p.host.queue("2\r");
+    try {
+      p.read();
+      FAIL() << "the read went on";
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.number, ErrorNumber::inputPastEnd);
+    }
+    EXPECT_EQ(p.host.inputEnds, 1);
+    // The request goes to the terminal, never into redirected output.
+    EXPECT_NE((outputIsConsole ? p.host.out : p.host.echo).find("\x1b[6n"), std::string::npos);
+    if (!outputIsConsole) {
+      EXPECT_EQ(p.host.out, "ENTER A,B,C ? ");
+    }
+  }
+}
+
+TEST(LoneCtrlD, WithinABurstIsTypedWithoutAsking) {
+  AtPrompt p(
+      "1\x04"
+      "2\r");
+  EXPECT_EQ(p.read(),
+            "1\x04"
+            "2");
+  EXPECT_EQ(p.host.out.find("\x1b[6n"), std::string::npos);
+}
+
+TEST(LoneCtrlD, RedirectedInputNeverAsks) {
+  MemoryHost host("1\x04\r", false, true);
+  EXPECT_EQ(readFrom(host), "1\x04");
+  EXPECT_EQ(host.out.find("\x1b[6n"), std::string::npos);
+}
+
 TEST(TypedAhead, BatchPast255IsRefusedWholeWithOneBell) {
   AtPrompt p(std::string(250, 'x'));
   p.host.queuePause();

@@ -35,13 +35,18 @@ class OnTerminal : public ::testing::TestWithParam<bool> {
  protected:
   bool redirected() const { return GetParam(); }
 
-  // Starts the program and waits for its first entry, the printout flag.
-  void start(int cols = 80, int rows = 25) {
+  PtyOptions options(int cols = 80, int rows = 25) const {
     PtyOptions o;
     o.binary = VESKAR_BINARY;
     o.rows = rows;
     o.cols = cols;
     o.redirectOutput = redirected();
+    return o;
+  }
+
+  // Starts the program and waits for its first entry, the printout flag.
+  void start(int cols = 80, int rows = 25) { start(options(cols, rows)); }
+  void start(const PtyOptions& o) {
     run_ = std::make_unique<PtyRun>(o);
     waitReading(kFlagPrompt);
   }
@@ -458,6 +463,92 @@ TEST_P(OnTerminal, RunTimeErrorAtTheConsoleRestoresTheTerminal) {
   EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ErrorNumber::deviceUnavailable));
   if (redirected()) {
     EXPECT_TRUE(run_->output().ends_with("\r\n" + report + "\r\n")) << run_->output();
+  }
+  expectTerminalRestored();
+}
+
+TEST_P(OnTerminal, KeysAreShownWhateverBytesFollowThem) {
+  start();
+  // Each in one write: keys, then bytes that make no key. Nothing more is
+  // typed until the keys show.
+  const struct {
+    std::string_view keys;
+    std::string_view tail;
+  } bursts[] = {
+      {"1", "\xe2\x82\xac"},          // a character without a console code
+      {"2", "\x1b[200~"},             // a paste's start marker...
+      {"3", "\x1b[201~"},             // ... and its end marker
+      {"4", "\x1b[I"},                // a focus report
+      {"5", "\x1b[M !!"},             // a mouse report
+      {"6", "\x1b[<0;3;4M"},          // an SGR mouse report
+      {"7", "\x1b[99~"},              // an unknown key
+      {"8", "\xff"},                  // no UTF-8
+      {"9", "\x1b[200~,5\x1b[201~"},  // a paste within the markers
+  };
+  std::string text;
+  for (const auto& burst : bursts) {
+    run_->type(std::string(burst.keys) + std::string(burst.tail));
+    text += burst.keys;
+    if (burst.keys == "9") text += ",5";
+    expectShows(text, text.size());
+  }
+  breakAndEnd();
+}
+
+// The keys typed while the terminal was still canonical: the line discipline
+// made a LF of Enter.
+TEST_P(OnTerminal, EnterTypedBeforeTheStartIsEnter) {
+  PtyOptions o = options();
+  o.typedBeforeStart = "0\r";
+  run_ = std::make_unique<PtyRun>(o);
+  readings_ = 1;  // the flag entry read the typed-ahead line
+  waitReading(kCoefficientPrompt);
+  run_->type("1,2,3\r");
+  waitReading("(Y/N) ? ");
+  if (redirected()) {
+    EXPECT_NE(run_->output().find(std::string(kFlagPrompt) + "0\r\n"), std::string::npos) << run_->output();
+  }
+  breakAndEnd();
+}
+
+TEST_P(OnTerminal, LoneCtrlDAtALiveTerminalIsTyped) {
+  start();
+  run_->type("1");
+  expectShows("1", 1);
+  const int asked = screen().cursorReports;
+  run_->type("\x04");
+  expectShows("1\u2666", 2);
+  EXPECT_EQ(screen().cursorReports, asked + 1);
+  // The answer went to the program, not into the line.
+  run_->type("2");
+  expectShows(
+      "1\u2666"
+      "2",
+      3);
+  breakAndEnd();
+}
+
+// The terminal's other end is gone, its owner sends one Ctrl-D and keeps it
+// open: no answer comes, and the run ends as at the end of input, without
+// waiting for a key at the closing prompt.
+TEST_P(OnTerminal, LoneCtrlDUnansweredEndsTheInput) {
+  PtyOptions o = options();
+  o.answers = false;
+  start(o);
+  run_->type("0\r");
+  waitReading(kCoefficientPrompt);
+  run_->type("1,2");
+  expectShows("1,2", 3);
+  run_->type("\x04");
+  const int status = run_->waitExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ErrorNumber::inputPastEnd));
+  const std::string report = "Input past end of file in module VESKAR   at address 0ACC:01A6";
+  if (redirected()) {
+    EXPECT_TRUE(run_->output().ends_with("ENTER A,B,C ? \r\n" + report + "\r\n")) << run_->output();
+  } else {
+    EXPECT_TRUE(run_->screenShows("ENTER A,B,C ? 1,2")) << screen().dump();
+    EXPECT_TRUE(run_->screenShows(report)) << screen().dump();
   }
   expectTerminalRestored();
 }

@@ -83,8 +83,11 @@ bool KeyReader::settle() {
   for (;;) {
     if (!bytes_.empty()) {
       const Decoded d = decodeKey(bytes_, false, utf8_);
-      if (d.status == DecodeStatus::key) return true;
-      if (d.status == DecodeStatus::swallowed) {
+      const bool lateAnswer =
+          d.status == DecodeStatus::key && d.key.name == KeyName::cursorReport && reportsOwed_ > 0;
+      if (lateAnswer) --reportsOwed_;
+      if (d.status == DecodeStatus::key && !lateAnswer) return true;
+      if (d.status != DecodeStatus::needMore) {
         bytes_.erase(0, d.length);
         continue;
       }

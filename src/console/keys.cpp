@@ -39,7 +39,8 @@
 //                F3 with modifiers, CSI 1 ; m R, reads the same: see the
 //                bindings)
 // A CSI with intermediate bytes, with a private parameter (first byte "<",
-// "=", ">" or "?"), or with another final or n is swallowed.
+// "=", ">" or "?"), or with another final or n is swallowed, and so is a
+// mouse report in the old form, ESC [ M and three bytes of any value.
 //
 // SS3 finals: A to H and P to S as for CSI, with the digits as m (the old
 // form ESC O 5 D); a b c d Ctrl with Up, Down, Right, Left (rxvt); j to y the
@@ -318,6 +319,11 @@ Decoded decodeCsi(std::string_view b, bool final) {
     if (c >= 'A' && c <= 'E')
       return keyOf(named(KeyName::function, 0, static_cast<unsigned char>(c - 'A' + 1)), 4);
     return (c >= 0x40 && c <= 0x7E) ? swallow(4) : swallow(3);
+  }
+  if (b[2] == 'M') {  // a mouse report: button, column, row as bytes
+    constexpr std::size_t kMouseReport = 6;
+    if (n < kMouseReport) return final ? swallow(n) : needMore();
+    return swallow(kMouseReport);
   }
   std::size_t i = 2;
   while (i < n && b[i] >= 0x30 && b[i] <= 0x3F) ++i;

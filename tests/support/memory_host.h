@@ -23,6 +23,11 @@ class MemoryHost : public Host {
   void writeOut(std::string_view bytes) override { out.append(bytes); }
   void flushOut() override { flushedOut = out.size(); }
   void writeEcho(std::string_view bytes) override {
+    if (!cursorAnswer.empty() && bytes.find("\x1b[6n") != std::string_view::npos) {
+      for (auto c = cursorAnswer.rbegin(); c != cursorAnswer.rend(); ++c) {
+        input_.push_front(keyOfByte(static_cast<unsigned char>(*c)));
+      }
+    }
     echoWrites.emplace_back(bytes);
     transcriptAtEcho.push_back(out.substr(0, flushedOut));
     if (outputIsConsole_) {
@@ -93,6 +98,8 @@ class MemoryHost : public Host {
   int keyWaits = 0;
   unsigned width = 80;
   DisplayStyle style{};
+  // What a live terminal answers to a cursor position request, read next.
+  std::string cursorAnswer;
 
  private:
   using Kind = InputEvent::Kind;

@@ -96,6 +96,10 @@ PtyRun::PtyRun(const PtyOptions& o) : screen_(o.rows, o.cols), answers_(o.answer
   size.ws_col = static_cast<unsigned short>(o.cols);
   if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
   ::tcgetattr(slave_, &initial_);
+  if (::write(master_, o.typedBeforeStart.data(), o.typedBeforeStart.size()) !=
+      static_cast<ssize_t>(o.typedBeforeStart.size())) {
+    throw std::runtime_error("typing ahead");
+  }
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
   int outFd = -1;

@@ -27,6 +27,8 @@ struct PtyOptions {
   // Whether the terminal answers what the program asks of it (cursor
   // position requests), as a live terminal does.
   bool answers = true;
+  // Typed before the program starts, while the terminal is still canonical.
+  std::string typedBeforeStart;
 };
 
 class PtyRun {
