@@ -200,7 +200,7 @@ TEST(TypedAhead, BatchIsShownBeforeBytesThatMakeNoKey) {
 // swallowed and Ctrl-D typed, no answer in time is the end of input.
 TEST(LoneCtrlD, AnsweredIsTypedAndTheAnswerSwallowed) {
   AtPrompt p("1");
-  p.host.cursorAnswer = "\x1b[3;17R";
+  p.host.cursorAnswers = {"\x1b[3;17R"};
   p.host.queuePause();
   p.host.queue("\x04");
   p.host.queuePause();
@@ -214,6 +214,8 @@ TEST(LoneCtrlD, AnsweredIsTypedAndTheAnswerSwallowed) {
 TEST(LoneCtrlD, UnansweredIsTheEndOfInputForGood) {
   for (const bool outputIsConsole : {true, false}) {
     AtPrompt p("1", outputIsConsole);
+    // With output redirected the first key asks where the line starts.
+    p.host.cursorAnswers = outputIsConsole ? std::deque<std::string>{""} : std::deque<std::string>{"", ""};
     p.host.queuePause();
     p.host.queue("\x04");
     p.host.queuePause();

@@ -578,3 +578,58 @@ TEST_P(OnTerminal, RedirectedInputShownAsTypedUntilItsEnd) {
 
 }  // namespace
 }  // namespace veskar
+
+namespace veskar {
+namespace {
+
+int rowStartingWith(const VtermScreen& s, std::string_view text) {
+  for (int r = 0; r < s.rows(); ++r) {
+    if (s.row(r).starts_with(text)) return r;
+  }
+  return -1;
+}
+
+// "veskar | tee log": standard output is a pipe whose reader copies it to the
+// terminal. The line starts after the prompt that the terminal shows, wraps
+// there, and each entry shows once.
+TEST(CopiedOutput, LineStartsAfterTheCopiedPromptAndShowsOnce) {
+  PtyOptions o;
+  o.binary = VESKAR_BINARY;
+  o.copyOutput = true;
+  PtyRun run(o);
+  VtermScreen& s = run.screen();
+  ASSERT_TRUE(run.waitFor([&] { return s.cursorShown >= 1 && run.screenShows("OUTPUT TO PRINTER ?"); }))
+      << s.dump();
+  run.type("0\r");
+  ASSERT_TRUE(run.waitFor([&] { return s.cursorShown >= 2 && run.screenShows("ENTER A,B,C ?"); }))
+      << s.dump();
+  for (int r = 0; r < s.rows(); ++r) EXPECT_NE(s.row(r), "0") << s.dump();
+  const int row = rowStartingWith(s, "2 = 1 + OUTPUT TO PRINTER ? 0");
+  EXPECT_GE(row, 0) << s.dump();
+
+  // 67 characters from column 14: the last one wraps onto the next row.
+  const std::string text = "1,5," + std::string(62, ' ') + "6";
+  run.type(text);
+  ASSERT_TRUE(run.waitFor([&] { return s.cursorCol() == 1 && run.screenShows("ENTER A,B,C ? 1,5,"); }))
+      << s.dump();
+  const int entry = rowStartingWith(s, "ENTER A,B,C ? 1,5,");
+  EXPECT_EQ(s.row(entry + 1), "6");
+  run.type(std::string(kHome) + "2");
+  EXPECT_TRUE(run.waitFor([&] {
+    return s.row(entry).starts_with("ENTER A,B,C ? 2,5,") && s.cursorRow() == entry && s.cursorCol() == 15;
+  })) << s.dump();
+  run.type("\r");
+  ASSERT_TRUE(run.waitFor([&] { return run.screenShows("(Y/N) ?") && s.cursorShown >= 3; })) << s.dump();
+  EXPECT_EQ(rowStartingWith(s, "2,5,"), -1) << s.dump();
+  EXPECT_TRUE(s.row(entry).starts_with("ENTER A,B,C ? 2,5,")) << s.dump();
+  run.type("n\r");
+  const int status = run.waitExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(run.output().find("ENTER A,B,C ? 2,5," + std::string(62, ' ') + "6\r\n"), std::string::npos)
+      << run.output();
+  EXPECT_EQ(run.output().find("\x1b[6n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace veskar

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "console/host.h"
+#include "console/keyreader.h"
 #include "console/print.h"
 #include "console/runtime.h"
 
@@ -17,9 +18,12 @@ class PrinterEcho {
 };
 
 struct Console {
-  explicit Console(Host& h, PrinterEcho* p = nullptr) : host(h), screen(h), printer(p) {}
+  explicit Console(Host& h, PrinterEcho* p = nullptr) : host(h), screen(h), keys(h), printer(p) {}
   Host& host;
   ScreenChannel screen;
+  // Lives as long as the run: keys typed ahead of one line, read while the
+  // terminal's answer was awaited, belong to the next.
+  KeyReader keys;
   PrinterEcho* printer;  // set whenever the printout flag can ask for the echo
 };
 

@@ -17,8 +17,7 @@ InputEvent eventOf(const Key& key) {
 
 }  // namespace
 
-KeyReader::KeyReader(Host& host)
-    : host_(host), terminal_(host.inputIsConsole()), utf8_(host.displayStyle().utf8) {}
+KeyReader::KeyReader(Host& host) : host_(host), terminal_(host.inputIsConsole()) {}
 
 InputEvent KeyReader::next() {
   for (;;) {
@@ -49,7 +48,7 @@ InputEvent KeyReader::take(int milliseconds) {
 InputEvent KeyReader::fromTerminal(int milliseconds) {
   for (;;) {
     if (!bytes_.empty()) {
-      Decoded d = decodeKey(bytes_, false, utf8_);
+      Decoded d = decodeKey(bytes_, false, host_.displayStyle().utf8);
       if (d.status == DecodeStatus::needMore) {
         const InputEvent more = host_.readInWithin(kEscTimeoutMs);
         if (more.kind == InputEvent::Kind::key) {
@@ -57,7 +56,7 @@ InputEvent KeyReader::fromTerminal(int milliseconds) {
           continue;
         }
         if (more.kind != InputEvent::Kind::timeout) events_.push_back(more);
-        d = decodeKey(bytes_, true, utf8_);
+        d = decodeKey(bytes_, true, host_.displayStyle().utf8);
       }
       bytes_.erase(0, d.length);
       if (d.status == DecodeStatus::key) return eventOf(d.key);
@@ -82,7 +81,7 @@ bool KeyReader::pending() { return !held_.empty() || (terminal_ ? settle() : hos
 bool KeyReader::settle() {
   for (;;) {
     if (!bytes_.empty()) {
-      const Decoded d = decodeKey(bytes_, false, utf8_);
+      const Decoded d = decodeKey(bytes_, false, host_.displayStyle().utf8);
       const bool lateAnswer =
           d.status == DecodeStatus::key && d.key.name == KeyName::cursorReport && reportsOwed_ > 0;
       if (lateAnswer) --reportsOwed_;

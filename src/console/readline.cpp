@@ -17,14 +17,15 @@ constexpr std::size_t kTypeAheadLimit = 16;
 // show it on (standard output, else the terminal behind standard input).
 class Reading {
  public:
-  Reading(Console& console, ErrorSite endOfInput)
-      : console_(console), host_(console.host), endOfInput_(endOfInput) {
+  Reading(Console& console, ErrorSite endOfInput, KeyReader& keys)
+      : console_(console), host_(console.host), keys_(keys), endOfInput_(endOfInput) {
     if (!host_.outputIsConsole() && !host_.inputIsConsole()) {
       host_.flushOut();
       return;
     }
-    // With standard output redirected the prompt is not on the terminal:
-    // the echo starts at its first column.
+    // With standard output redirected the prompt is taken as not on the
+    // terminal, the echo starting at its first column, until the terminal
+    // says otherwise (placeLine).
     const std::size_t start = host_.outputIsConsole() ? console.screen.column() : 0;
     display_.emplace(host_.terminalWidth(), start, host_.displayStyle());
     out_ = display_->open();
@@ -34,6 +35,7 @@ class Reading {
   // Applies one key or event; a run of character keys is held back for one
   // batch, shown with the next redraw.
   void apply(const InputEvent& in) {
+    placeLine();
     switch (in.kind) {
       case InputEvent::Kind::key:
         key(in.action, in.ch);
@@ -88,6 +90,22 @@ class Reading {
     note(applyAction(line_, action, ch));
   }
 
+  // With standard output redirected, its reader may copy it to the terminal
+  // (as tee does): then the prompt stands there before the line, and the
+  // cursor's column after it says where the line starts. Asked once the
+  // first key has come, when the reader has long shown the prompt.
+  void placeLine() {
+    if (!display_ || placed_ || host_.outputIsConsole()) return;
+    placed_ = true;
+    const std::optional<CursorPosition> at = keys_.cursorPosition();
+    if (!at || at->column <= 1) return;
+    const unsigned width = host_.terminalWidth();
+    // In the last column: the prompt ended at the right edge.
+    const std::size_t start = at->column >= width ? width : at->column - 1;
+    display_.emplace(width, start, host_.displayStyle());
+    copied_ = true;
+  }
+
   // The cursor goes to the end of the text before the run ends.
   void endOfInput() {
     typeBatch();
@@ -128,10 +146,13 @@ class Reading {
 
   void leaveScreen() {
     if (display_) {
+      // What standard output's reader copies to the terminal takes the
+      // echo's place: the echo is taken off, so nothing shows twice.
+      if (copied_) out_ += display_->update(EditLine{});
       out_ += display_->close();
-      // The line end that follows goes to standard output; the terminal
-      // showing the echo moves to a new row by itself.
-      if (!host_.outputIsConsole()) out_ += "\r\n";
+      // Else the line end that follows goes to standard output only; the
+      // terminal showing the echo moves to a new row by itself.
+      if (!host_.outputIsConsole() && !copied_) out_ += "\r\n";
     }
     send();
   }
@@ -150,6 +171,7 @@ class Reading {
 
   Console& console_;
   Host& host_;
+  KeyReader& keys_;
   ErrorSite endOfInput_;
   EditLine line_;
   std::optional<LineDisplay> display_;
@@ -159,6 +181,8 @@ class Reading {
   bool accepted_ = false;
   bool breakKey_ = false;
   bool endOfInputSeen_ = false;
+  bool placed_ = false;  // the terminal asked where the line starts
+  bool copied_ = false;  // standard output is copied to the terminal
 };
 
 // A terminal whose other end has gone may still be held open by the program
@@ -180,8 +204,8 @@ bool terminalGone(const InputEvent& in, KeyReader& keys, Host& host) {
 
 std::string readLine(Console& console, ErrorSite endOfInput) {
   Host& host = console.host;
-  Reading reading(console, endOfInput);
-  KeyReader keys(host);
+  KeyReader& keys = console.keys;
+  Reading reading(console, endOfInput, keys);
   // At a terminal the keys typed ahead go in together, with one redraw;
   // redirected input is shown byte by byte.
   const std::size_t batchLimit = host.inputIsConsole() ? kTypeAheadLimit : 1;

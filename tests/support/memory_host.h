@@ -23,8 +23,11 @@ class MemoryHost : public Host {
   void writeOut(std::string_view bytes) override { out.append(bytes); }
   void flushOut() override { flushedOut = out.size(); }
   void writeEcho(std::string_view bytes) override {
-    if (!cursorAnswer.empty() && bytes.find("\x1b[6n") != std::string_view::npos) {
-      for (auto c = cursorAnswer.rbegin(); c != cursorAnswer.rend(); ++c) {
+    if (!cursorAnswers.empty() && bytes.find("\x1b[6n") != std::string_view::npos) {
+      const std::string answer = cursorAnswers.front();
+      cursorAnswers.pop_front();
+      if (answer.empty()) input_.push_front(InputEvent::of(Kind::timeout));
+      for (auto c = answer.rbegin(); c != answer.rend(); ++c) {
         input_.push_front(keyOfByte(static_cast<unsigned char>(*c)));
       }
     }
@@ -98,8 +101,9 @@ class MemoryHost : public Host {
   int keyWaits = 0;
   unsigned width = 80;
   DisplayStyle style{};
-  // What a live terminal answers to a cursor position request, read next.
-  std::string cursorAnswer;
+  // What the terminal answers to each cursor position request in turn, read
+  // next; an empty one: no answer in time. Past the last, requests go unseen.
+  std::deque<std::string> cursorAnswers;
 
  private:
   using Kind = InputEvent::Kind;

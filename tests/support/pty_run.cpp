@@ -67,14 +67,38 @@ constexpr int kJobSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTI
   ::setsid();
   if (::ioctl(slave, TIOCSCTTY, 0) != 0) fail("TIOCSCTTY: ");
   for (int sig : kJobSignals) ::signal(sig, SIG_IGN);
+  pid_t copier = -1;
+  int pipeFd[2] = {-1, -1};
+  if (o.copyOutput) {
+    if (::pipe(pipeFd) != 0) fail("pipe: ");
+    copier = ::fork();
+    if (copier < 0) fail("fork: ");
+    if (copier == 0) {
+      ::close(pipeFd[1]);
+      char buf[4096];
+      ssize_t n;
+      while ((n = ::read(pipeFd[0], buf, sizeof buf)) > 0) {
+        if (::write(slave, buf, static_cast<std::size_t>(n)) != n ||
+            ::write(outFd, buf, static_cast<std::size_t>(n)) != n) {
+          _exit(1);
+        }
+      }
+      _exit(0);
+    }
+    ::close(pipeFd[0]);
+  }
   const pid_t program = ::fork();
   if (program < 0) fail("fork: ");
-  if (program == 0) execProgram(o, slave, inFd, outFd);
+  if (program == 0) execProgram(o, slave, inFd, o.copyOutput ? pipeFd[1] : outFd);
+  if (o.copyOutput) ::close(pipeFd[1]);
   ::setpgid(program, program);
   if (::write(pidFd, &program, sizeof program) != sizeof program) fail("write: ");
   ::close(pidFd);
   int status = 0;
   while (::waitpid(program, &status, 0) < 0 && errno == EINTR) {
+  }
+  // The copy is whole once the copier has read the pipe's end.
+  while (copier > 0 && ::waitpid(copier, nullptr, 0) < 0 && errno == EINTR) {
   }
   if (WIFSIGNALED(status)) {
     const int sig = WTERMSIG(status);
@@ -103,7 +127,7 @@ PtyRun::PtyRun(const PtyOptions& o) : screen_(o.rows, o.cols), answers_(o.answer
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
   int outFd = -1;
-  if (o.redirectOutput) {
+  if (o.redirectOutput || o.copyOutput) {
     char path[] = "/tmp/veskar-pty-out-XXXXXX";
     outFd = ::mkstemp(path);
     if (outFd < 0) throw std::runtime_error("mkstemp");

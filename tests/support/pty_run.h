@@ -20,6 +20,9 @@ struct PtyOptions {
   int rows = 25;
   int cols = 80;
   bool redirectOutput = false;   // standard output to a file, not the terminal
+  // Standard output to a pipe whose reader copies it to the terminal and to
+  // the file (as "veskar | tee file" does).
+  bool copyOutput = false;
   std::string input;             // when set: standard input from a file holding it
   std::vector<std::string> env;  // NAME=VALUE added to the environment
   std::string term = "xterm-256color";
