@@ -88,14 +88,68 @@ TEST(LineDisplay, RepaintDrawsPromptAndLineFromColumnOne) {
   EXPECT_EQ(display.repaint("ENTER A,B,C ? ", {"1,2", 1}), "\rENTER A,B,C ? 1,2\x1b[3 q\x1b[?25h\x1b[2D");
 }
 
-TEST(LineDisplay, ResizeRedrawsAtTheNewWidth) {
+struct ResizeCase {
+  const char* name;
+  unsigned from, to;
+  std::size_t length;  // of the text, the cursor at its end
+  bool rewraps;        // the terminal rewraps its rows (tmux), else keeps them (xterm)
+};
+
+void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
+
+class ResizeOnATerminal : public ::testing::TestWithParam<ResizeCase> {};
+
+// The terminal after its own change to the new width, asked where its cursor
+// stands: the line is drawn afresh from its first row, the prompt's part on
+// that row included, with nothing left over below.
+TEST_P(ResizeOnATerminal, DrawsTheLineAfreshFromItsFirstRow) {
+  const ResizeCase& c = GetParam();
+  const std::string prompt = "ENTER A,B,C ? ";
+  const EditLine line{std::string(c.length, 'x'), c.length};
+  const std::size_t end = prompt.size() + c.length;
+  constexpr int kRows = 8;
+  LineDisplay display(c.from, prompt.size(), DisplayStyle{});
+  std::string drawn = display.open();
+  drawn += display.update(line);
+  testing::VtermScreen screen(kRows, static_cast<int>(c.rewraps ? c.to : c.from), "\r\n" + prompt);
+  if (c.rewraps) {
+    // As the terminal rewraps it: the whole screen line at the new width.
+    screen.feed(line.text);
+  } else {
+    screen.feed(drawn);
+    screen.resize(kRows, static_cast<int>(c.to));
+  }
+  const unsigned column = static_cast<unsigned>(screen.cursorCol()) + 1;
+  ASSERT_EQ(column, c.rewraps ? end % c.to + 1 : std::min<std::size_t>(end % c.from, c.to - 1) + 1);
+  screen.feed(display.resize(c.to, line, column, prompt));
+  const std::string all = prompt + line.text;
+  for (std::size_t r = 0; r * c.to < all.size(); ++r) {
+    EXPECT_EQ(screen.row(1 + static_cast<int>(r)), all.substr(r * c.to, c.to)) << r << "\n" << screen.dump();
+  }
+  const int lastRow = 1 + static_cast<int>((all.size() - 1) / c.to);
+  for (int r = lastRow + 1; r < kRows; ++r) EXPECT_EQ(screen.row(r), "") << screen.dump();
+  EXPECT_EQ(screen.cursorRow(), 1 + static_cast<int>(end / c.to));
+  EXPECT_EQ(screen.cursorCol(), static_cast<int>(end % c.to));
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ResizeOnATerminal,
+                         ::testing::Values(ResizeCase{"NarrowerKeepingRows", 80, 40, 30, false},
+                                           ResizeCase{"NarrowerRewrapping", 80, 40, 30, true},
+                                           ResizeCase{"WiderKeepingRows", 40, 80, 50, false},
+                                           ResizeCase{"WiderRewrapping", 40, 80, 50, true},
+                                           ResizeCase{"ThreeRowsToTwoKeepingRows", 30, 45, 65, false},
+                                           ResizeCase{"OneRowToThreeKeepingRows", 80, 20, 40, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineDisplay, ResizeWithoutAnAnswerTakesTheRowsAsRewrapped) {
   // 30 characters after a 14-column prompt: one row at 80 columns, two at
   // 40, where a rewrapping terminal has put the cursor on the second row.
   LineDisplay display(80, 14, DisplayStyle{});
   display.open();
   const EditLine line{std::string(30, 'x'), 30};
   display.update(line);
-  EXPECT_EQ(display.resize(40, line), "\x1b[1A\x1b[10C" + std::string(30, 'x'));
+  EXPECT_EQ(display.resize(40, line, std::nullopt, "ENTER A,B,C ? "),
+            "\x1b[1A\x1b[10C" + std::string(30, 'x'));
 }
 
 // The display's bytes fed to a real emulator must give the screen a line

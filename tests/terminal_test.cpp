@@ -363,6 +363,38 @@ TEST_P(OnTerminal, WrapFollowsTheTerminalsNewWidth) {
   breakAndEnd();
 }
 
+// libvterm keeps its rows on a resize, as xterm and urxvt do: the line is
+// drawn again from its first row, over nothing printed before it.
+TEST_P(OnTerminal, ResizeOnATerminalThatKeepsItsRows) {
+  startAtCoefficients();
+  const std::string text(30, 'x');
+  run_->type(text);
+  expectShows(text, 30);
+  const int row = originRow_ - screen().scrolled;
+  const std::string prompt(redirected() ? "" : kCoefficientPrompt);
+  for (const int cols : {40, 80, 20}) {
+    run_->resize(25, cols);
+    const std::string line = prompt + text;
+    EXPECT_TRUE(run_->waitFor([&] {
+      for (std::size_t r = 0; r * cols < line.size(); ++r) {
+        if (screen().row(row + static_cast<int>(r)) != line.substr(r * cols, cols)) return false;
+      }
+      return screen().row(row + static_cast<int>((line.size() + cols - 1) / cols)).empty() &&
+             screen().cursorRow() == row + static_cast<int>(line.size() / cols) &&
+             screen().cursorCol() == static_cast<int>(line.size() % cols);
+    })) << cols
+        << "\n"
+        << screen().dump();
+    if (!redirected()) {
+      // (Cut at the width: the terminal keeps only what fits.)
+      const std::string above = screen().row(row - 1);
+      EXPECT_TRUE(!above.empty() && std::string_view("FORM MUST BE AX^2 + BX + C").starts_with(above))
+          << screen().dump();
+    }
+  }
+  breakAndEnd();
+}
+
 TEST_P(OnTerminal, SigintIsCtrlBreak) {
   startAtCoefficients();
   run_->type("1,2");

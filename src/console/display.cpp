@@ -60,19 +60,41 @@ std::string LineDisplay::update(const EditLine& line, unsigned bells) {
 
 std::string LineDisplay::close() { return std::string(kHideCursor); }
 
-std::string LineDisplay::resize(unsigned width, const EditLine& line) {
-  // The cursor never rests in the pending-wrap state, so at_ is a cell that
-  // the terminal rewraps with the text.
-  std::string out;
+std::string LineDisplay::resize(unsigned width, const EditLine& line, std::optional<unsigned> column,
+                                std::string_view prefix) {
+  // The cursor never rests in the pending-wrap state, so at_ is a cell of
+  // its row on either kind of terminal.
+  const std::size_t oldWidth = width_;
   width_ = std::max(width, 1u);
-  shown_.clear();
-  drawText(out, line);
-  moveTo(out, start_ + line.cursor);
+  const std::size_t rewrapped = at_ % width_ + 1;
+  const std::size_t kept = std::min(at_ % oldWidth, std::size_t{width_} - 1) + 1;
+  // Where both readings put the cursor in the same column, the rows kept.
+  const bool rewraps = !column || (*column == rewrapped && *column != kept);
+  if (!column) {
+    std::string out;
+    shown_.clear();
+    drawText(out, line);
+    moveTo(out, start_ + line.cursor);
+    return out;
+  }
+  const std::size_t layout = rewraps ? width_ : oldWidth;
+  const std::size_t rowsUp = at_ / layout - start_ / layout;
+  std::string out;
+  if (rowsUp > 0) appendCsi(out, rowsUp, 'A');
+  out += "\r\x1b[J";
+  const std::size_t tail = std::min(start_ % layout, prefix.size());
+  drawAfresh(out, prefix.substr(prefix.size() - tail), line);
   return out;
 }
 
 std::string LineDisplay::repaint(std::string_view prefix, const EditLine& line) {
   std::string out = "\r";
+  drawAfresh(out, prefix, line);
+  return out;
+}
+
+// From column 1 of the cursor's row: prefix, the line, the cursor.
+void LineDisplay::drawAfresh(std::string& out, std::string_view prefix, const EditLine& line) {
   at_ = 0;
   pendingWrap_ = false;
   for (char c : prefix) put(out, static_cast<unsigned char>(c));
@@ -82,7 +104,6 @@ std::string LineDisplay::repaint(std::string_view prefix, const EditLine& line) 
   showShape(out, line.insertMode);
   out += kShowCursor;
   moveTo(out, start_ + line.cursor);
-  return out;
 }
 
 // The part from the first changed character to the end is written again, and

@@ -18,6 +18,7 @@
 //   BEL                    the bell
 //   ESC [ n A              n rows up
 //   ESC [ n C, ESC [ n D   n columns right, left
+//   ESC [ J                to the end of the screen cleared (after a resize)
 //   ESC [ ? 25 h, ESC [ ? 25 l         show, hide the cursor
 //   ESC [ 3 SP q, ESC [ 1 SP q         blinking underline (overwrite mode),
 //                                      blinking block (insert mode)
@@ -30,6 +31,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,15 +59,22 @@ class LineDisplay {
   std::string update(const EditLine& line, unsigned bells = 0);
   // The cursor hidden where it stands (after Enter, a break or end of input).
   std::string close();
-  // The terminal has a new width. Terminals that rewrap their lines keep the
-  // cursor at its place in the text; the line is drawn again at the new width.
-  std::string resize(unsigned width, const EditLine& line);
+  // The terminal has a new width. Terminals that rewrap their lines (tmux,
+  // screen, VTE) move the cursor with its place in the text; the others
+  // (xterm, urxvt) keep their rows and clamp the cursor to the new width.
+  // column: where the terminal reports the cursor now (from 1), which tells
+  // the two apart; none when it did not answer (taken as rewrapped). The
+  // line's first row is then drawn afresh at the new width, from prefix's
+  // part on that row (prefix: the text before the line on its screen line).
+  std::string resize(unsigned width, const EditLine& line, std::optional<unsigned> column,
+                     std::string_view prefix);
   // The screen is no longer known (the program was stopped and continued):
   // the line is drawn afresh from column 1 of the cursor's row, after prefix,
   // the text that stands before it on the screen line.
   std::string repaint(std::string_view prefix, const EditLine& line);
 
  private:
+  void drawAfresh(std::string& out, std::string_view prefix, const EditLine& line);
   void moveTo(std::string& out, std::size_t target);
   void put(std::string& out, unsigned char code);
   void leavePendingWrap(std::string& out);

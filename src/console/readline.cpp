@@ -113,17 +113,26 @@ class Reading {
     endOfInputSeen_ = true;
   }
 
+  // Where the cursor now stands after the terminal's own change tells what
+  // that change was: asked once what was drawn before is on the screen.
   void resized() {
     if (!display_) return;
-    redraw();
-    out_ += display_->resize(host_.terminalWidth(), line_);
+    typeBatch();
+    send();
+    const std::optional<CursorPosition> at = keys_.cursorPosition();
+    out_ += display_->resize(host_.terminalWidth(), line_,
+                             at ? std::optional<unsigned>(at->column) : std::nullopt, promptOnTerminal());
   }
 
   void continued() {
     if (!display_) return;
     typeBatch();
-    const std::string_view prefix = host_.outputIsConsole() ? console_.screen.lineText() : std::string_view{};
-    out_ += display_->repaint(prefix, line_);
+    out_ += display_->repaint(promptOnTerminal(), line_);
+  }
+
+  // The text before the line on its screen line, when the terminal shows it.
+  std::string_view promptOnTerminal() const {
+    return host_.outputIsConsole() || copied_ ? console_.screen.lineText() : std::string_view{};
   }
 
   void typeBatch() {
