@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,32 @@ std::vector<std::string> rowsSeen(const MemoryHost& host) {
     rows.push_back(screen.row(0));
   }
   return rows;
+}
+
+// The locale does not say UTF-8: the terminal is asked, by the move of its
+// cursor over a two-byte character.
+TEST(CharacterSet, TheTerminalTellsWhenTheLocaleDoesNot) {
+  const struct {
+    std::deque<std::string> answers;
+    bool utf8;
+    bool probed;  // the character written, then blanked
+  } cases[] = {
+      {{"\x1b[5;15R", "\x1b[5;16R"}, true, true},   // one column: UTF-8
+      {{"\x1b[5;15R", "\x1b[5;17R"}, false, true},  // two: bytes
+      {{""}, false, false},                         // no answer: as the locale says
+      {{"\x1b[5;80R"}, false, false},               // at the right edge: asked later
+  };
+  for (const auto& c : cases) {
+    AtPrompt p("\xc3\xa9\r");
+    p.host.style.utf8 = false;
+    p.host.style.utf8Unsure = true;
+    p.host.cursorAnswers = c.answers;
+    const std::string text = p.read();
+    EXPECT_EQ(text, c.utf8 ? "\x82" : "\xc3\xa9") << c.answers.front();
+    EXPECT_EQ(p.host.style.utf8, c.utf8);
+    const std::string blanked = c.utf8 ? "\x1b[1D \x1b[1D" : "\x1b[2D  \x1b[2D";
+    EXPECT_EQ(p.host.out.find(blanked) != std::string::npos, c.probed) << p.host.out;
+  }
 }
 
 TEST(TypedAhead, WaitingKeysGoInWithOneRedraw) {

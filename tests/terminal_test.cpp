@@ -527,6 +527,33 @@ TEST_P(OnTerminal, KeysAreShownWhateverBytesFollowThem) {
   breakAndEnd();
 }
 
+// A UTF-8 terminal with a locale that does not say so (LANG=C): the terminal
+// is asked, and an accented letter is one character in one cell.
+TEST_P(OnTerminal, Utf8TerminalUnderTheCLocale) {
+  PtyOptions o = options();
+  o.lang = "C";
+  start(o);
+  run_->type(
+      "a\xc3\xa9"
+      "z");
+  expectShows(
+      "a\xc3\xa9"
+      "z",
+      3);
+  run_->type(std::string(kHome) + "\x1b[3~");
+  expectShows(
+      "\xc3\xa9"
+      "z",
+      0);
+  if (!redirected()) {
+    EXPECT_TRUE(screen()
+                    .row(originRow_ - screen().scrolled)
+                    .ends_with(std::string(kFlagPrompt) + "\xc3\xa9"
+                                                          "z"));
+  }
+  breakAndEnd();
+}
+
 // The keys typed while the terminal was still canonical: the line discipline
 // made a LF of Enter.
 TEST_P(OnTerminal, EnterTypedBeforeTheStartIsEnter) {

@@ -48,6 +48,8 @@ class Host {
   // anew after resized) and how it shows characters and cursor shapes.
   virtual unsigned terminalWidth() = 0;
   virtual DisplayStyle displayStyle() const = 0;
+  // What the terminal has shown of itself: whether it takes UTF-8.
+  virtual void setUtf8(bool utf8) = 0;
 
   // Drops keys already typed at the console (nothing when input is redirected).
   virtual void discardPendingInput() = 0;

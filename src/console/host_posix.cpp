@@ -70,6 +70,13 @@ PosixHost::PosixHost()
       style_(styleFromEnvironment()) {
   if (inputIsConsole_ && !outputIsConsole_) echoFd_ = ::open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY);
   displayFd_ = outputIsConsole_ ? STDOUT_FILENO : echoFd_;
+  // Only a terminal at both ends can be asked.
+  style_.utf8Unsure = !style_.utf8 && inputIsConsole_ && displayFd_ >= 0;
+}
+
+void PosixHost::setUtf8(bool utf8) {
+  style_.utf8 = utf8;
+  style_.utf8Unsure = false;
 }
 
 PosixHost::~PosixHost() {

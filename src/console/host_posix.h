@@ -26,6 +26,7 @@ class PosixHost final : public Host {
   void endInput() override;
   unsigned terminalWidth() override;
   DisplayStyle displayStyle() const override { return style_; }
+  void setUtf8(bool utf8) override;
   void discardPendingInput() override;
   void pauseBriefly() override;
   void waitForKey() override;

@@ -1,6 +1,7 @@
 #include "console/readline.h"
 
 #include <optional>
+#include <string>
 
 #include "console/console.h"
 #include "console/display.h"
@@ -209,10 +210,35 @@ bool terminalGone(const InputEvent& in, KeyReader& keys, Host& host) {
   return true;
 }
 
+// A known two-byte character written at the cursor moves it one column on a
+// terminal that takes UTF-8 and two on one that does not; it is blanked
+// again. Asked once, before the first line that starts clear of the right
+// edge; without an answer the locale's word stands.
+void askCharacterSet(Console& console) {
+  Host& host = console.host;
+  const std::optional<CursorPosition> before = console.keys.cursorPosition();
+  if (!before) {
+    host.setUtf8(false);
+    return;
+  }
+  if (before->column + 2 > host.terminalWidth()) return;
+  host.writeEcho("\xc3\xa9");
+  const std::optional<CursorPosition> after = console.keys.cursorPosition();
+  if (!after || after->row != before->row || after->column <= before->column) {
+    host.setUtf8(false);
+    return;
+  }
+  const unsigned moved = after->column - before->column;
+  host.setUtf8(moved == 1);
+  const std::string back = "\x1b[" + std::to_string(moved) + "D";
+  host.writeEcho(back + std::string(moved, ' ') + back);
+}
+
 }  // namespace
 
 std::string readLine(Console& console, ErrorSite endOfInput) {
   Host& host = console.host;
+  if (host.displayStyle().utf8Unsure) askCharacterSet(console);
   KeyReader& keys = console.keys;
   Reading reading(console, endOfInput, keys);
   // At a terminal the keys typed ahead go in together, with one redraw;

@@ -67,6 +67,10 @@ class MemoryHost : public Host {
   }
   unsigned terminalWidth() override { return width; }
   DisplayStyle displayStyle() const override { return style; }
+  void setUtf8(bool utf8) override {
+    style.utf8 = utf8;
+    style.utf8Unsure = false;
+  }
   void discardPendingInput() override {
     ++discards;
     if (inputIsConsole_) input_.clear();

@@ -19,7 +19,7 @@ struct PtyOptions {
   std::string binary;
   int rows = 25;
   int cols = 80;
-  bool redirectOutput = false;   // standard output to a file, not the terminal
+  bool redirectOutput = false;  // standard output to a file, not the terminal
   // Standard output to a pipe whose reader copies it to the terminal and to
   // the file (as "veskar | tee file" does).
   bool copyOutput = false;
