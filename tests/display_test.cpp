@@ -141,6 +141,22 @@ INSTANTIATE_TEST_SUITE_P(Widths, ResizeOnATerminal,
                                            ResizeCase{"OneRowToThreeKeepingRows", 80, 20, 40, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Continued without a stop: the cursor is where it was left, and the line is
+// drawn again from its first row, over the part of a wrapped prompt there.
+TEST(LineDisplay, RepaintWithTheCursorWhereItWasKeepsTheScreen) {
+  const std::string prompt = "2 = 1 + OUTPUT TO PRINTER ? ";  // wraps at 20
+  const EditLine line{std::string(15, 'x'), 15};
+  LineDisplay display(20, prompt.size(), DisplayStyle{});
+  testing::VtermScreen screen(6, 20, prompt);
+  screen.feed(display.open());
+  screen.feed(display.update(line));
+  const std::string before = screen.dump();
+  screen.feed(display.repaint(prompt, line, static_cast<unsigned>(screen.cursorCol()) + 1));
+  EXPECT_EQ(screen.dump(), before);
+  EXPECT_EQ(screen.cursorRow(), 2);
+  EXPECT_EQ(screen.cursorCol(), 3);
+}
+
 TEST(LineDisplay, ResizeWithoutAnAnswerTakesTheRowsAsRewrapped) {
   // 30 characters after a 14-column prompt: one row at 80 columns, two at
   // 40, where a rewrapping terminal has put the cursor on the second row.

@@ -472,6 +472,25 @@ TEST_P(OnTerminal, StopRestoresAndContinueSetsRawModeAndRedrawsTheLine) {
   breakAndEnd();
 }
 
+// SIGCONT without a stop before it: the screen is as it was, and so it stays,
+// with a line over two rows.
+TEST_P(OnTerminal, ContinueThatStoppedNothingKeepsTheScreen) {
+  start(30);
+  const std::string text(40, 'x');
+  run_->type(text);
+  expectShows(text, 40);
+  const std::string before = screen().dump();
+  const int asked = screen().cursorReports;
+  run_->signal(SIGCONT);
+  ASSERT_TRUE(run_->waitFor([&] { return screen().cursorReports > asked; }));
+  run_->type("y");
+  expectShows(text + "y", 41);
+  run_->type(kBackspace);
+  expectShows(text, 40);
+  EXPECT_EQ(screen().dump(), before);
+  breakAndEnd();
+}
+
 TEST_P(OnTerminal, RunTimeErrorAtTheConsoleRestoresTheTerminal) {
   PtyOptions o;
   o.binary = VESKAR_BINARY;

@@ -77,20 +77,33 @@ std::string LineDisplay::resize(unsigned width, const EditLine& line, std::optio
     moveTo(out, start_ + line.cursor);
     return out;
   }
-  const std::size_t layout = rewraps ? width_ : oldWidth;
-  const std::size_t rowsUp = at_ / layout - start_ / layout;
   std::string out;
+  fromFirstRow(out, rewraps ? width_ : oldWidth, prefix, line);
+  return out;
+}
+
+std::string LineDisplay::repaint(std::string_view prefix, const EditLine& line,
+                                 std::optional<unsigned> column) {
+  std::string out;
+  if (column && at_ % width_ != 0 && *column == at_ % width_ + 1) {
+    fromFirstRow(out, width_, prefix, line);
+  } else {
+    out += '\r';
+    drawAfresh(out, prefix, line);
+  }
+  return out;
+}
+
+// The cursor's rows laid out at layout columns: up to the line's first row,
+// the screen cleared from there, and the line drawn again after the part of
+// prefix on that row.
+void LineDisplay::fromFirstRow(std::string& out, std::size_t layout, std::string_view prefix,
+                               const EditLine& line) {
+  const std::size_t rowsUp = at_ / layout - start_ / layout;
   if (rowsUp > 0) appendCsi(out, rowsUp, 'A');
   out += "\r\x1b[J";
   const std::size_t tail = std::min(start_ % layout, prefix.size());
   drawAfresh(out, prefix.substr(prefix.size() - tail), line);
-  return out;
-}
-
-std::string LineDisplay::repaint(std::string_view prefix, const EditLine& line) {
-  std::string out = "\r";
-  drawAfresh(out, prefix, line);
-  return out;
 }
 
 // From column 1 of the cursor's row: prefix, the line, the cursor.

@@ -68,13 +68,18 @@ class LineDisplay {
   // part on that row (prefix: the text before the line on its screen line).
   std::string resize(unsigned width, const EditLine& line, std::optional<unsigned> column,
                      std::string_view prefix);
-  // The screen is no longer known (the program was stopped and continued):
-  // the line is drawn afresh from column 1 of the cursor's row, after prefix,
-  // the text that stands before it on the screen line.
-  std::string repaint(std::string_view prefix, const EditLine& line);
+  // The program was continued: it may have been stopped, the screen written
+  // over meanwhile. column: where the terminal reports the cursor now (from
+  // 1; none without an answer). Found where it was left (not in column 1,
+  // which a stop also leaves), the screen is taken as kept and the line is
+  // drawn afresh from its first row, with prefix's part on that row; else
+  // from column 1 of the cursor's row, after the whole prefix (the text
+  // before the line on its screen line).
+  std::string repaint(std::string_view prefix, const EditLine& line, std::optional<unsigned> column = {});
 
  private:
   void drawAfresh(std::string& out, std::string_view prefix, const EditLine& line);
+  void fromFirstRow(std::string& out, std::size_t layout, std::string_view prefix, const EditLine& line);
   void moveTo(std::string& out, std::size_t target);
   void put(std::string& out, unsigned char code);
   void leavePendingWrap(std::string& out);

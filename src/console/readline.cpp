@@ -128,7 +128,10 @@ class Reading {
   void continued() {
     if (!display_) return;
     typeBatch();
-    out_ += display_->repaint(promptOnTerminal(), line_);
+    send();
+    const std::optional<CursorPosition> at = keys_.cursorPosition();
+    out_ +=
+        display_->repaint(promptOnTerminal(), line_, at ? std::optional<unsigned>(at->column) : std::nullopt);
   }
 
   // The text before the line on its screen line, when the terminal shows it.
