@@ -220,5 +220,54 @@ TEST(LineDisplayOnAnEmulator, RandomEditsKeepTheScreenInStep) {
   }
 }
 
+// A line taller than the screen is shown in part: whatever rows the screen
+// holds must show the line's cells of those rows, and the cursor its cell
+// (which row of the line is at the top follows from the cursor's row).
+TEST(LineDisplayOnAnEmulator, LineTallerThanTheScreenStaysInStep) {
+  std::mt19937 rng(2026);
+  const EditAction actions[] = {EditAction::typeChar,  EditAction::typeChar,    EditAction::left,
+                                EditAction::right,     EditAction::home,        EditAction::end,
+                                EditAction::backspace, EditAction::deleteChar,  EditAction::wordLeft,
+                                EditAction::wordRight, EditAction::toggleInsert};
+  struct Geometry {
+    int width;
+    std::size_t start;
+    int rows;
+  };
+  for (const Geometry g :
+       {Geometry{20, 14, 10}, Geometry{7, 3, 5}, Geometry{10, 12, 4}, Geometry{10, 10, 3}}) {
+    testing::VtermScreen screen(g.rows, g.width);
+    const std::string prompt(g.start, 'P');
+    screen.feed(std::string(g.rows - 1, '\n') + prompt);
+    LineDisplay display(g.width, g.start, DisplayStyle{});
+    display.setHeight(static_cast<unsigned>(g.rows));
+    screen.feed(display.open());
+    EditLine line;
+    for (int step = 0; step < 600; ++step) {
+      const EditAction a = actions[rng() % std::size(actions)];
+      const int repeat = a == EditAction::typeChar && rng() % 6 == 0 ? 120 : 1;
+      for (int i = 0; i < repeat; ++i) applyAction(line, a, static_cast<char>('a' + rng() % 26));
+      screen.feed(display.update(line));
+      const std::size_t at = g.start + line.cursor;
+      ASSERT_EQ(screen.cursorCol(), static_cast<int>(at % g.width)) << "step " << step;
+      const int shift =
+          static_cast<int>(at / g.width) - screen.cursorRow();  // the line's row on screen row 0
+      std::string expected = prompt + line.text;
+      expected.resize((g.start + kMaxLineLength) / g.width * g.width + g.width, ' ');
+      for (int row = 0; row < g.rows; ++row) {
+        const int r = row + shift;
+        if (r < static_cast<int>(g.start / g.width) || r * g.width >= static_cast<int>(expected.size()))
+          continue;
+        // The prompt's cells on a row brought back may stay blank.
+        const std::size_t from = std::max<std::size_t>(g.start, static_cast<std::size_t>(r * g.width));
+        const std::size_t skip = from - static_cast<std::size_t>(r * g.width);
+        ASSERT_EQ(screen.cells(row).substr(skip), expected.substr(from, g.width - skip))
+            << "width " << g.width << " rows " << g.rows << " step " << step << " row " << row << "\n"
+            << screen.dump();
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace veskar

@@ -472,6 +472,27 @@ TEST_P(OnTerminal, StopRestoresAndContinueSetsRawModeAndRedrawsTheLine) {
   breakAndEnd();
 }
 
+// 255 characters on 8 rows of 30: the line is taller than the screen, and
+// Home must still reach its start, the edit land there.
+TEST_P(OnTerminal, LineTallerThanTheScreen) {
+  start(30, 8);
+  std::string text;
+  for (int i = 0; i < 255; ++i) text += static_cast<char>('0' + i % 10);
+  run_->type(text);
+  EXPECT_TRUE(run_->waitFor([&] {
+    return screen().cursorRow() == 7 && screen().cursorCol() == static_cast<int>((originCol_ + 255) % 30);
+  })) << screen().dump();
+  run_->type(std::string(kHome) + "Z");
+  const int col = originCol_;
+  const std::string want = "Z" + text.substr(1, static_cast<std::size_t>(30 - col - 1));
+  EXPECT_TRUE(run_->waitFor([&] {
+    return screen().cells(0).substr(static_cast<std::size_t>(col)) == want && screen().cursorRow() == 0 &&
+           screen().cursorCol() == col + 1;
+  })) << screen().dump()
+      << "cursor " << screen().cursorRow() << "," << screen().cursorCol();
+  breakAndEnd();
+}
+
 // SIGCONT without a stop before it: the screen is as it was, and so it stays,
 // with a line over two rows.
 TEST_P(OnTerminal, ContinueThatStoppedNothingKeepsTheScreen) {

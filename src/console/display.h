@@ -19,6 +19,7 @@
 //   ESC [ n A              n rows up
 //   ESC [ n C, ESC [ n D   n columns right, left
 //   ESC [ J                to the end of the screen cleared (after a resize)
+//   ESC M                  reverse index: on the top row, the screen down a row
 //   ESC [ ? 25 h, ESC [ ? 25 l         show, hide the cursor
 //   ESC [ 3 SP q, ESC [ 1 SP q         blinking underline (overwrite mode),
 //                                      blinking block (insert mode)
@@ -57,6 +58,9 @@ class LineDisplay {
   // Shows the line as it now is: bells first, then the changed part of the
   // text, freed cells blanked, and the cursor at its place and shape.
   std::string update(const EditLine& line, unsigned bells = 0);
+  // The screen's rows, when known: a line taller than the screen is then
+  // shown in part, the rows around the cursor, scrolled as it moves.
+  void setHeight(unsigned rows);
   // The cursor hidden where it stands (after Enter, a break or end of input).
   std::string close();
   // The terminal has a new width. Terminals that rewrap their lines (tmux,
@@ -81,6 +85,8 @@ class LineDisplay {
   void drawAfresh(std::string& out, std::string_view prefix, const EditLine& line);
   void fromFirstRow(std::string& out, std::size_t layout, std::string_view prefix, const EditLine& line);
   void moveTo(std::string& out, std::size_t target);
+  std::size_t topVisibleRow() const;
+  bool drawRow(std::string& out, std::size_t r);
   void put(std::string& out, unsigned char code);
   void leavePendingWrap(std::string& out);
   void drawText(std::string& out, const EditLine& line);
@@ -93,6 +99,10 @@ class LineDisplay {
   bool pendingWrap_;   // at_ is a row start reached by writing the row's last cell
   std::string shown_;  // the text as it stands on the screen
   bool insertShown_ = false;
+  unsigned height_ = 0;  // the screen's rows; 0: not known
+  // The row (at_ / width_) at the screen's bottom once the line has scrolled
+  // the screen; before that the lowest row drawn on.
+  std::size_t bottom_ = 0;
 };
 
 }  // namespace veskar

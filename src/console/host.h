@@ -47,6 +47,8 @@ class Host {
   // The console screen where the echo is shown: its width in columns (read
   // anew after resized) and how it shows characters and cursor shapes.
   virtual unsigned terminalWidth() = 0;
+  // Its rows; 0 when not known.
+  virtual unsigned terminalRows() = 0;
   virtual DisplayStyle displayStyle() const = 0;
   // What the terminal has shown of itself: whether it takes UTF-8.
   virtual void setUtf8(bool utf8) = 0;

@@ -188,6 +188,12 @@ unsigned PosixHost::terminalWidth() {
   return kDefaultWidth;
 }
 
+unsigned PosixHost::terminalRows() {
+  struct winsize size {};
+  if (displayFd_ >= 0 && ::ioctl(displayFd_, TIOCGWINSZ, &size) == 0) return size.ws_row;
+  return 0;
+}
+
 void PosixHost::discardPendingInput() {
   if (!inputIsConsole_) return;
   inPos_ = inLen_ = 0;

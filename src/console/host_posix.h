@@ -25,6 +25,7 @@ class PosixHost final : public Host {
   bool inputPending() override;
   void endInput() override;
   unsigned terminalWidth() override;
+  unsigned terminalRows() override;
   DisplayStyle displayStyle() const override { return style_; }
   void setUtf8(bool utf8) override;
   void discardPendingInput() override;

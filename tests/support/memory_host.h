@@ -66,6 +66,7 @@ class MemoryHost : public Host {
     input_.clear();
   }
   unsigned terminalWidth() override { return width; }
+  unsigned terminalRows() override { return rows; }
   DisplayStyle displayStyle() const override { return style; }
   void setUtf8(bool utf8) override {
     style.utf8 = utf8;
@@ -104,6 +105,7 @@ class MemoryHost : public Host {
   int pauses = 0;
   int keyWaits = 0;
   unsigned width = 80;
+  unsigned rows = 25;
   DisplayStyle style{};
   // What the terminal answers to each cursor position request in turn, read
   // next; an empty one: no answer in time. Past the last, requests go unseen.
