@@ -353,6 +353,30 @@ TEST(ConsoleInputRedirectedOutput, EchoOnTerminalTextOnOutput) {
   EXPECT_EQ(s.bells, 1);
 }
 
+TEST(ConsoleInputRedirectedOutput, ATerminalThatDoesNotAnswerIsAskedOnce) {
+  AtPrompt p("1\r2\r", false);
+  p.host.cursorAnswers = {""};
+  EXPECT_EQ(p.read(), "1");
+  EXPECT_EQ(p.read(), "2");
+  const std::string& echo = p.host.echo;
+  EXPECT_NE(echo.find("\x1b[6n"), std::string::npos);
+  EXPECT_EQ(echo.find("\x1b[6n"), echo.rfind("\x1b[6n")) << echo;
+}
+
+// Its reader copies standard output to the terminal: the line starts where
+// the terminal's cursor stands after the prompt, and makes way for the copy.
+TEST(ConsoleInputRedirectedOutput, CopiedPromptPlacesTheLine) {
+  AtPrompt p("ab\r", false);
+  p.host.cursorAnswers = {"\x1b[3;15R"};
+  EXPECT_EQ(p.read(), "ab");
+  VtermScreen s(5, 80, "ENTER A,B,C ? ");
+  s.feed(p.host.echo);
+  // The echo taken off again, the cursor back at the line's start, no new row.
+  EXPECT_EQ(s.row(0), "ENTER A,B,C ?");
+  EXPECT_EQ(s.cursorRow(), 0);
+  EXPECT_EQ(s.cursorCol(), 14);
+}
+
 TEST(ConsoleInputRedirectedOutput, BreakLeavesTheTerminalOnANewRow) {
   AtPrompt p("ab\x03", false);
   EXPECT_THROW(p.read(), BreakAtPrompt);

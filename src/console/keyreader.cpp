@@ -104,8 +104,8 @@ bool KeyReader::settle() {
   }
 }
 
-std::optional<CursorPosition> KeyReader::cursorPosition(int milliseconds) {
-  if (!terminal_) return std::nullopt;
+std::optional<CursorPosition> KeyReader::cursorPosition(bool evenIfSilent, int milliseconds) {
+  if (!terminal_ || (reportsOwed_ > 0 && !evenIfSilent)) return std::nullopt;
   host_.writeEcho(kAskCursorPosition);
   host_.flushOut();
   ++reportsOwed_;

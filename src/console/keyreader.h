@@ -43,8 +43,11 @@ class KeyReader {
   // Asks the terminal where its cursor stands and waits for the answer at
   // most the given time; keys and events that come meanwhile wait for
   // next(). Nothing when standard input is not a terminal, when it ended or
-  // when no answer came in time; an answer that comes later is dropped.
-  std::optional<CursorPosition> cursorPosition(int milliseconds = kCursorReportTimeoutMs);
+  // when no answer came in time; an answer that comes later is dropped. A
+  // terminal that has left a request unanswered is not asked again (nothing
+  // at once) until that answer comes, unless evenIfSilent.
+  std::optional<CursorPosition> cursorPosition(bool evenIfSilent = false,
+                                               int milliseconds = kCursorReportTimeoutMs);
 
  private:
   InputEvent take(int milliseconds);

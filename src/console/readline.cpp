@@ -211,7 +211,7 @@ bool terminalGone(const InputEvent& in, KeyReader& keys, Host& host) {
       in.action != EditAction::typeChar || keys.pending()) {
     return false;
   }
-  if (keys.cursorPosition()) return false;
+  if (keys.cursorPosition(true)) return false;
   host.endInput();
   return true;
 }
