@@ -1,72 +1,130 @@
-# Entry points: make run, make check (see README).
+# Entry points: make run, make check (see README). Each target installs the
+# Debian packages it needs (as root; otherwise it prints the apt-get line).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+CROSS_BUILD ?= build-armhf
 FUZZ_SECONDS ?= 60
-GENERATOR := -G Ninja
+JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
+# Ninja when there is no build yet; an existing build keeps its generator.
+GENERATOR ?= -G Ninja
+# More settings for every build made here (CI: -DVESKAR_WERROR=ON).
+CMAKE_FLAGS ?=
 
-# Debian packages the build and the tests need.
-PACKAGES := cmake ninja-build g++ clang-tidy clang-format libgtest-dev libbenchmark-dev tmux pkg-config libvterm-dev \
-  clang libclang-rt-14-dev dpkg-dev man-db groff-base time
+# Debian packages, one list per purpose.
+# Building the program (make run, make build, make install).
+BUILD_PACKAGES := g++ cmake ninja-build
+# The everyday suite (make check, make sanitize, make exhaustive): add here
+# whatever a test of the suite needs.
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev pkg-config libvterm-dev libmpfr-dev tmux
+LINT_PACKAGES := $(BUILD_PACKAGES) clang-tidy clang-format
+FUZZ_PACKAGES := $(BUILD_PACKAGES) clang libclang-rt-14-dev
+BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev time
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev lintian man-db groff-base
+# The armhf cross build run under qemu-user (make cross); its libraries come
+# from the armhf architecture of the same archive.
+CROSS_PACKAGES := g++-arm-linux-gnueabihf qemu-user googletest cmake ninja-build pkg-config
+CROSS_ARCH_PACKAGES := libc6:armhf libstdc++6:armhf libvterm-dev:armhf libmpfr-dev:armhf
 
-.PHONY: all run check deps configure build test exhaustive sanitize fuzz bench install package lint clean
+.PHONY: all run check deps configure build test exhaustive sanitize fuzz bench install package lint cross clean
 
 all: build
 
+# $(call install-packages,LIST): installs what of LIST is missing.
+define install-packages
+@missing=""; for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+if [ -n "$$missing" ]; then \
+  if [ "$$(id -u)" = 0 ]; then \
+    { apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; } >&2; \
+  else echo "missing packages; run: sudo apt-get install -y$$missing" >&2; exit 1; fi; \
+fi
+endef
+
+# Every package of every target, for a developer's machine.
 deps:
-	@missing=""; for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
-	  else echo "missing packages; run: sudo apt-get install -y$$missing"; exit 1; fi; \
-	fi
+	$(call install-packages,$(sort $(TEST_PACKAGES) $(LINT_PACKAGES) $(FUZZ_PACKAGES) $(BENCH_PACKAGES) $(PACKAGE_PACKAGES)))
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) $(GENERATOR)
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) $(GENERATOR) $(CMAKE_FLAGS)
 
-configure: $(BUILD)/build.ninja
+configure: $(BUILD)/CMakeCache.txt
 
 build: configure
-	cmake --build $(BUILD)
+	cmake --build $(BUILD) --parallel $(JOBS)
 
-run: build
-	./$(BUILD)/veskar
+# The build's messages go to standard error: standard output is the program's.
+run:
+	$(call install-packages,$(BUILD_PACKAGES))
+	@$(MAKE) --no-print-directory build >&2
+	@./$(BUILD)/veskar
 
-check: deps build
-	cd $(BUILD) && ctest --output-on-failure -j$$(nproc) -LE exhaustive
+check:
+	$(call install-packages,$(TEST_PACKAGES))
+	$(MAKE) --no-print-directory build
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -LE exhaustive
 
-exhaustive: build
-	cd $(BUILD) && ctest --output-on-failure -L exhaustive
+test: check
 
-sanitize: deps
-	cmake -S . -B $(ASAN_BUILD) $(GENERATOR) -DVESKAR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-	cmake --build $(ASAN_BUILD)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j$$(nproc) -LE exhaustive
+# The exhaustive proofs take minutes; they run only with VESKAR_EXHAUSTIVE set.
+exhaustive:
+	$(call install-packages,$(TEST_PACKAGES))
+	$(MAKE) --no-print-directory build
+	cd $(BUILD) && VESKAR_EXHAUSTIVE=1 ctest --output-on-failure -L exhaustive
+
+sanitize:
+	$(call install-packages,$(TEST_PACKAGES))
+	cmake -S . -B $(ASAN_BUILD) $(GENERATOR) -DVESKAR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD) --parallel $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS) -LE exhaustive
 
 # libFuzzer targets (fuzz/) in a clang build of their own, FUZZ_SECONDS each.
-fuzz: deps
-	cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_CXX_COMPILER=clang++ -DVESKAR_FUZZ=ON -DVESKAR_TESTS=OFF
-	cmake --build $(FUZZ_BUILD) --target fuzz_targets
+fuzz:
+	$(call install-packages,$(FUZZ_PACKAGES))
+	cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_CXX_COMPILER=clang++ -DVESKAR_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) --parallel $(JOBS) --target fuzz_targets
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-bench: build
-	cmake --build $(BUILD) --target benchmarks
+bench:
+	$(call install-packages,$(BENCH_PACKAGES))
+	$(MAKE) --no-print-directory build
+	cmake --build $(BUILD) --parallel $(JOBS) --target benchmarks
 	for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
 
-# bin/veskar and share/man/man1/veskar.1 under PREFIX (DESTDIR is honoured).
+# The stripped program, its man page and its copyright file under PREFIX
+# (GNU install directories; DESTDIR is honoured).
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
-# A Debian package of the same files under /usr: $(BUILD)/veskar_<version>_<arch>.deb.
-package: build
+# A Debian package of the same files under /usr, $(BUILD)/veskar_<version>_<arch>.deb,
+# checked by lintian.
+package:
+	$(call install-packages,$(PACKAGE_PACKAGES))
+	$(MAKE) --no-print-directory build
 	cd $(BUILD) && cpack -G DEB
+	lintian --fail-on error,warning $(BUILD)/veskar_*.deb
+
+# armhf (32 bits, long double a double, char unsigned) built with the cross
+# compiler; the unit tests, the terminal tests and the transcripts run under
+# qemu-user.
+cross:
+	@dpkg --print-foreign-architectures | grep -qx armhf || \
+	  { [ "$$(id -u)" = 0 ] && dpkg --add-architecture armhf; } || \
+	  { echo "run: sudo dpkg --add-architecture armhf" >&2; exit 1; }
+	$(call install-packages,$(CROSS_PACKAGES) $(CROSS_ARCH_PACKAGES))
+	cmake -S . -B $(CROSS_BUILD) $(GENERATOR) -DCMAKE_TOOLCHAIN_FILE=cmake/armhf.cmake $(CMAKE_FLAGS)
+	cmake --build $(CROSS_BUILD) --parallel $(JOBS) --target unit_tests
+	cd $(CROSS_BUILD) && ctest --output-on-failure -j$(JOBS) -LE exhaustive
+
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(CROSS_BUILD)
 
 # clang-tidy (checks in .clang-tidy) over the program's sources, and the
 # clang-format style (.clang-format) over every C++ file. clang-tidy's findings
 # go to standard output; its standard error only counts suppressed warnings.
-lint: deps build
-	ls src/console/*.cpp src/factoring/*.cpp src/main.cpp | xargs -P $$(nproc) -n 1 clang-tidy -p $(BUILD) --quiet 2>/dev/null
+lint:
+	$(call install-packages,$(LINT_PACKAGES))
+	$(MAKE) --no-print-directory build
+	ls src/console/*.cpp src/factoring/*.cpp src/main.cpp | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet 2>/dev/null
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror

@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      std::printf("veskar %s\n", VESKAR_VERSION);
+      std::printf("veskar %s\n%s\nMIT License: free to use, copy, modify and distribute; NO WARRANTY.\n",
+                  VESKAR_VERSION, VESKAR_COPYRIGHT);
       return 0;
     }
     std::fprintf(stderr, "veskar: unexpected argument '%s' (try --help)\n", argv[1]);

@@ -33,6 +33,10 @@ using testing::TeeEvents;
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kGeneratedProblems = 10000;
 constexpr bool kSanitized = true;
+#elif defined(VESKAR_EMULATED)
+// Under an emulator, where the software Extended runs tens of times slower.
+constexpr int kGeneratedProblems = 10000;
+constexpr bool kSanitized = false;
 #else
 constexpr int kGeneratedProblems = 100000;
 constexpr bool kSanitized = false;

@@ -1,17 +1,16 @@
-// SoftExtended against the x87 unit of this machine: every result must have
-// the same bits as the long double computation.
+// SoftExtended against GNU MPFR set up as the x87 double-extended format
+// (64-bit significand, its exponent range and its subnormals), so that the
+// reference is independent of the machine: every result must have the same
+// bits as the correctly rounded one.
 #include "console/softextended.h"
 
-#include <fpu_control.h>
 #include <gtest/gtest.h>
+#include <mpfr.h>
 
 #include <bit>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,48 +18,123 @@
 namespace veskar {
 namespace {
 
-static_assert(std::numeric_limits<long double>::digits == 64 &&
-                  std::numeric_limits<long double>::max_exponent == 16384,
-              "the reference must be the x87 double-extended format");
+constexpr int kBias = 16383;
+constexpr std::uint64_t kLeadingBit = std::uint64_t{1} << 63;
 
-SoftExtended soft(long double x) {
-  unsigned char bytes[sizeof x];
-  std::memcpy(bytes, &x, sizeof x);
-  std::uint64_t significand = 0;
-  std::uint16_t signExponent = 0;
-  std::memcpy(&significand, bytes, 8);
-  std::memcpy(&signExponent, bytes + 8, 2);
-  return SoftExtended::fromBits(signExponent, significand);
+// An MPFR number of the extended format's precision.
+class Big {
+ public:
+  Big() { mpfr_init2(x_, 64); }
+  explicit Big(const SoftExtended& s) : Big() { set(s); }
+  Big(const Big&) = delete;
+  Big& operator=(const Big&) = delete;
+  ~Big() { mpfr_clear(x_); }
+  mpfr_ptr get() { return x_; }
+  mpfr_srcptr get() const { return x_; }
+
+  void set(const SoftExtended& s) {
+    const int biased = s.signExponent() & 0x7FFF;
+    const bool negative = (s.signExponent() & 0x8000) != 0;
+    if (biased == 0x7FFF) {
+      if ((s.significand() << 1) != 0) {
+        mpfr_set_nan(x_);
+      } else {
+        mpfr_set_inf(x_, negative ? -1 : 1);
+      }
+      return;
+    }
+    setUnsigned(s.significand());  // exact: 64 bits
+    mpfr_mul_2si(x_, x_, (biased == 0 ? 1 : biased) - kBias - 63, MPFR_RNDN);
+    if (negative) mpfr_neg(x_, x_, MPFR_RNDN);
+  }
+  void setUnsigned(std::uint64_t v) {
+    mpfr_set_ui(x_, static_cast<unsigned long>(v >> 32), MPFR_RNDN);
+    mpfr_mul_2ui(x_, x_, 32, MPFR_RNDN);
+    mpfr_add_ui(x_, x_, static_cast<unsigned long>(v & 0xFFFF'FFFFu), MPFR_RNDN);
+  }
+  void setSigned(std::int64_t v) {
+    setUnsigned(v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
+    if (v < 0) mpfr_neg(x_, x_, MPFR_RNDN);
+  }
+  // Rounds an exact or once-rounded result onto the extended grid,
+  // subnormals included (t is the ternary value of the operation).
+  void finish(int t) { mpfr_subnormalize(x_, t, MPFR_RNDN); }
+
+  // The extended encoding of a value on the extended grid.
+  SoftExtended soft() const {
+    const std::uint16_t sign = mpfr_signbit(x_) != 0 ? 0x8000 : 0;
+    if (mpfr_nan_p(x_)) return SoftExtended::fromBits(0xFFFF, kLeadingBit | (kLeadingBit >> 1));
+    if (mpfr_inf_p(x_)) return SoftExtended::fromBits(sign | 0x7FFF, kLeadingBit);
+    if (mpfr_zero_p(x_)) return SoftExtended::fromBits(sign, 0);
+    const long unbiased = mpfr_get_exp(x_) - 1;  // x = 1.f * 2^unbiased
+    Big m;
+    mpfr_abs(m.get(), x_, MPFR_RNDN);
+    mpfr_mul_2si(m.get(), m.get(), 63 - unbiased, MPFR_RNDN);  // in [2^63, 2^64), exact
+    Big high;
+    mpfr_div_2ui(high.get(), m.get(), 32, MPFR_RNDN);
+    const std::uint64_t top = mpfr_get_ui(high.get(), MPFR_RNDZ);
+    Big topPart;
+    topPart.setUnsigned(top << 32);
+    mpfr_sub(m.get(), m.get(), topPart.get(), MPFR_RNDN);
+    const std::uint64_t significand = (top << 32) | mpfr_get_ui(m.get(), MPFR_RNDZ);
+    const long biased = unbiased + kBias;
+    if (biased <= 0) return SoftExtended::fromBits(sign, significand >> (1 - biased));
+    return SoftExtended::fromBits(static_cast<std::uint16_t>(sign | biased), significand);
+  }
+
+ private:
+  mpfr_t x_;
+};
+
+// Sets the exponent range of the extended format for the whole test
+// program: 1.f * 2^16383 at the top, the subnormal 2^-16445 at the bottom.
+class ExtendedRange : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    mpfr_set_emax(16384);
+    mpfr_set_emin(-16444);
+  }
+};
+const auto* const kRange = ::testing::AddGlobalTestEnvironment(new ExtendedRange);
+
+// A value written in C's hexadecimal (or decimal) notation, rounded once to
+// the extended format.
+SoftExtended value(const char* text) {
+  Big x;
+  x.finish(mpfr_set_str(x.get(), text, 0, MPFR_RNDN));
+  return x.soft();
 }
 
-long double hard(std::uint16_t signExponent, std::uint64_t significand) {
-  unsigned char bytes[sizeof(long double)] = {};
-  std::memcpy(bytes, &significand, 8);
-  std::memcpy(bytes + 8, &signExponent, 2);
-  long double x = 0;
-  std::memcpy(&x, bytes, sizeof x);
-  return x;
-}
-
-std::string describe(long double x) {
-  const SoftExtended s = soft(x);
-  char text[96];
-  std::snprintf(text, sizeof text, "%04X:%016llX (%La)", s.signExponent(),
-                static_cast<unsigned long long>(s.significand()), x);
+std::string describe(const SoftExtended& s) {
+  const Big x(s);
+  char text[128];
+  mpfr_snprintf(text, sizeof text, "%04X:%016llX (%Ra)", s.signExponent(),
+                static_cast<unsigned long long>(s.significand()), x.get());
   return text;
 }
-std::string describe(const SoftExtended& s) { return describe(hard(s.signExponent(), s.significand())); }
-
-bool sameResult(const SoftExtended& got, long double want) {
-  if (std::isnan(want)) return std::isnan(hard(got.signExponent(), got.significand()));
-  const SoftExtended w = soft(want);
-  return got.signExponent() == w.signExponent() && got.significand() == w.significand();
+std::string describe(float f) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%a", static_cast<double>(f));
+  return text;
 }
 
-template <typename Float>
-bool sameResult(Float got, Float want) {
-  if (std::isnan(want)) return std::isnan(got);
-  return std::memcmp(&got, &want, sizeof got) == 0;
+bool isNaN(const SoftExtended& s) {
+  return (s.signExponent() & 0x7FFF) == 0x7FFF && (s.significand() << 1) != 0;
+}
+
+bool sameResult(const SoftExtended& got, const SoftExtended& want) {
+  if (isNaN(want)) return isNaN(got);
+  return got.signExponent() == want.signExponent() && got.significand() == want.significand();
+}
+
+// Same bits, or both a NaN.
+bool sameResult(float got, float want) {
+  if (want != want) return got != got;
+  return std::bit_cast<std::uint32_t>(got) == std::bit_cast<std::uint32_t>(want);
+}
+bool sameResult(double got, double want) {
+  if (want != want) return got != got;
+  return std::bit_cast<std::uint64_t>(got) == std::bit_cast<std::uint64_t>(want);
 }
 
 // Counts the mismatches of one test and keeps the first few for the report.
@@ -77,50 +151,55 @@ class Mismatches {
   std::string text_;
 };
 
-// The reference operations, kept out of reach of constant folding.
-[[gnu::noipa]] long double refAdd(long double a, long double b) { return a + b; }
-[[gnu::noipa]] long double refSub(long double a, long double b) { return a - b; }
-[[gnu::noipa]] long double refMul(long double a, long double b) { return a * b; }
-[[gnu::noipa]] long double refDiv(long double a, long double b) { return a / b; }
-[[gnu::noipa]] long double refNearbyint(long double a) { return std::nearbyint(a); }
-[[gnu::noipa]] float refToSingle(long double a) { return static_cast<float>(a); }
-[[gnu::noipa]] double refToDouble(long double a) { return static_cast<double>(a); }
+using MpfrBinary = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
+
+SoftExtended reference(MpfrBinary op, const SoftExtended& a, const SoftExtended& b) {
+  const Big x(a);
+  const Big y(b);
+  Big r;
+  r.finish(op(r.get(), x.get(), y.get(), MPFR_RNDN));
+  return r.soft();
+}
 
 struct BinaryCase {
   const char* name;
   SoftExtended (*soft)(const SoftExtended&, const SoftExtended&);
-  long double (*ref)(long double, long double);
+  MpfrBinary ref;
 };
 const BinaryCase kBinaryOps[] = {
-    {"+", [](const SoftExtended& a, const SoftExtended& b) { return a + b; }, refAdd},
-    {"-", [](const SoftExtended& a, const SoftExtended& b) { return a - b; }, refSub},
-    {"*", [](const SoftExtended& a, const SoftExtended& b) { return a * b; }, refMul},
-    {"/", [](const SoftExtended& a, const SoftExtended& b) { return a / b; }, refDiv},
+    {"+", [](const SoftExtended& a, const SoftExtended& b) { return a + b; }, mpfr_add},
+    {"-", [](const SoftExtended& a, const SoftExtended& b) { return a - b; }, mpfr_sub},
+    {"*", [](const SoftExtended& a, const SoftExtended& b) { return a * b; }, mpfr_mul},
+    {"/", [](const SoftExtended& a, const SoftExtended& b) { return a / b; }, mpfr_div},
 };
 
-void checkBinary(const BinaryCase& op, long double a, long double b, Mismatches& bad) {
-  const SoftExtended got = op.soft(soft(a), soft(b));
-  const long double want = op.ref(a, b);
+void checkBinary(const BinaryCase& op, const SoftExtended& a, const SoftExtended& b, Mismatches& bad) {
+  const SoftExtended got = op.soft(a, b);
+  const SoftExtended want = reference(op.ref, a, b);
   if (!sameResult(got, want)) {
     bad.add(describe(a) + " " + op.name + " " + describe(b) + ": got " + describe(got) + ", want " +
             describe(want));
   }
 }
 
-void checkConversions(long double x, Mismatches& bad) {
-  const SoftExtended s = soft(x);
-  if (!sameResult(s.toSingle(), refToSingle(x))) bad.add("toSingle " + describe(x));
-  if (!sameResult(s.toDouble(), refToDouble(x))) bad.add("toDouble " + describe(x));
-  if (!sameResult(s.nearbyint(), refNearbyint(x))) {
-    bad.add("nearbyint " + describe(x) + ": got " + describe(s.nearbyint()));
+void checkConversions(const SoftExtended& s, Mismatches& bad) {
+  const Big x(s);
+  if (!sameResult(s.toSingle(), mpfr_get_flt(x.get(), MPFR_RNDN))) bad.add("toSingle " + describe(s));
+  if (!sameResult(s.toDouble(), mpfr_get_d(x.get(), MPFR_RNDN))) bad.add("toDouble " + describe(s));
+  Big whole;
+  whole.finish(mpfr_rint(whole.get(), x.get(), MPFR_RNDN));  // ties to even
+  if (!sameResult(s.nearbyint(), whole.soft())) {
+    bad.add("nearbyint " + describe(s) + ": got " + describe(s.nearbyint()));
   }
 }
 
-void checkComparisons(long double a, long double b, Mismatches& bad) {
-  const SoftExtended x = soft(a);
-  const SoftExtended y = soft(b);
-  const bool got[] = {x == y, x != y, x<y, x <= y, x> y, x >= y};
-  const bool want[] = {a == b, a != b, a<b, a <= b, a> b, a >= b};
+void checkComparisons(const SoftExtended& a, const SoftExtended& b, Mismatches& bad) {
+  const Big x(a);
+  const Big y(b);
+  const bool got[] = {a == b, a != b, a<b, a <= b, a> b, a >= b};
+  const bool want[] = {mpfr_equal_p(x.get(), y.get()) != 0,   !mpfr_equal_p(x.get(), y.get()),
+                       mpfr_less_p(x.get(), y.get()) != 0,    mpfr_lessequal_p(x.get(), y.get()) != 0,
+                       mpfr_greater_p(x.get(), y.get()) != 0, mpfr_greaterequal_p(x.get(), y.get()) != 0};
   for (int i = 0; i < 6; ++i) {
     if (got[i] != want[i])
       bad.add("comparison " + std::to_string(i) + " of " + describe(a) + ", " + describe(b));
@@ -129,13 +208,6 @@ void checkComparisons(long double a, long double b, Mismatches& bad) {
 
 class SoftExtendedTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // The reference is only right with 64-bit precision control and
-    // round to nearest (the Linux default).
-    fpu_control_t cw = 0;
-    _FPU_GETCW(cw);
-    ASSERT_EQ(cw & 0xF00, _FPU_EXTENDED | _FPU_RC_NEAREST);
-  }
   Mismatches bad;
   void TearDown() override { EXPECT_EQ(bad.count(), 0) << bad.text(); }
 };
@@ -143,108 +215,108 @@ class SoftExtendedTest : public ::testing::Test {
 // Values where roundings tie, carry, cancel or leave a range, in the
 // extended format itself, at the single and double boundaries and at the
 // program's own limits.
-std::vector<long double> edgeValues() {
-  const long double inf = std::numeric_limits<long double>::infinity();
-  std::vector<long double> v = {
-      0.0L,
-      1.0L,
-      0.5L,
-      1.5L,
-      2.5L,
-      3.0L,
-      10.0L,
-      1.0L / 3.0L,
-      0x1p63L,
-      0x1p64L,
-      0x1.0000000000000002p63L,  // 2^63 + 1
-      0x1.fffffffffffffffep63L,  // 2^64 - 1
-      0x1.fffffffffffffffep62L,  // 2^63 - 0.5
-      0x1.0000000000000002p62L,  // 2^62 + 1
-      0x1.fffffffffffffffep-1L,  // 1 - 2^-64
-      0x1.0000000000000002p0L,   // 1 + 2^-63
-      0x1p-64L,
-      0x1p-65L,
-      0x1.8p-65L,
-      0x1p-200L,
-      4294967297.0L,  // (2^32 + 1)^2 needs 65 bits
-      4294967295.0L,
-      LDBL_MAX,
-      LDBL_MIN,
-      std::numeric_limits<long double>::denorm_min(),
-      LDBL_MIN - std::numeric_limits<long double>::denorm_min(),  // largest subnormal
-      0x1.0000000000000002p-16382L,
-      0x1p-16400L,
-      0x1.8p-16445L,
-      0x1p8191L,
-      0x1p-8191L,
-      FLT_MAX,
-      FLT_MIN,
-      FLT_TRUE_MIN,
-      0x1.ffffffp127L,            // rounds to 2^128 as a single: overflow
-      0x1.fffffefffffffffep127L,  // just below it
-      0x1p-150L,
-      0x1.0000000000000002p-150L,
-      0x1.8p-149L,
-      0x1.000001p-126L,
-      0x1.fffffep-127L,
-      DBL_MAX,
-      DBL_MIN,
-      DBL_TRUE_MIN,
-      0x1.fffffffffffff8p1023L,  // rounds to 2^1024 as a double: overflow
-      0x1p-1075L,
-      0x1.8p-1074L,
-      16777216.0L,
-      16777217.0L,
-      16777219.0L,
-      0x1.000001p24L,
-      2147483520.0L,
-      2147483647.5L,
-      2147483648.0L,
-      2147483904.0L,
-      32767.5L,
-      32768.5L,
-      3.4e38L,
-      1e-45L,
-      5e-46L,
-      999999999999999999.0L,
-      1e18L,
-      1e-18L,
-      0x1.5555555555555556p-2L,
-      inf,
-      std::numeric_limits<long double>::quiet_NaN(),
+std::vector<SoftExtended> edgeValues() {
+  static const char* const kTexts[] = {
+      "0",
+      "1",
+      "0.5",
+      "1.5",
+      "2.5",
+      "3",
+      "10",
+      "0x1p63",
+      "0x1p64",
+      "0x1.0000000000000002p63",  // 2^63 + 1
+      "0x1.fffffffffffffffep63",  // 2^64 - 1
+      "0x1.fffffffffffffffep62",  // 2^63 - 0.5
+      "0x1.0000000000000002p62",  // 2^62 + 1
+      "0x1.fffffffffffffffep-1",  // 1 - 2^-64
+      "0x1.0000000000000002p0",   // 1 + 2^-63
+      "0x1p-64",
+      "0x1p-65",
+      "0x1.8p-65",
+      "0x1p-200",
+      "4294967297",  // (2^32 + 1)^2 needs 65 bits
+      "4294967295",
+      "0x1.fffffffffffffffep16383",   // the largest extended
+      "0x1p-16382",                   // the smallest normal
+      "0x1p-16445",                   // the smallest subnormal
+      "0x1.fffffffffffffffcp-16383",  // the largest subnormal
+      "0x1.0000000000000002p-16382",
+      "0x1p-16400",
+      "0x1.8p-16445",
+      "0x1p8191",
+      "0x1p-8191",
+      "0x1.fffffep127",  // the largest single
+      "0x1p-126",
+      "0x1p-149",
+      "0x1.ffffffp127",            // rounds to 2^128 as a single: overflow
+      "0x1.fffffefffffffffep127",  // just below it
+      "0x1p-150",
+      "0x1.0000000000000002p-150",
+      "0x1.8p-149",
+      "0x1.000001p-126",
+      "0x1.fffffep-127",
+      "0x1.fffffffffffffp1023",  // the largest double
+      "0x1p-1022",
+      "0x1p-1074",
+      "0x1.fffffffffffff8p1023",  // rounds to 2^1024 as a double: overflow
+      "0x1p-1075",
+      "0x1.8p-1074",
+      "16777216",
+      "16777217",
+      "16777219",
+      "0x1.000001p24",
+      "2147483520",
+      "2147483647.5",
+      "2147483648",
+      "2147483904",
+      "32767.5",
+      "32768.5",
+      "3.4e38",
+      "1e-45",
+      "5e-46",
+      "999999999999999999",
+      "1e18",
+      "1e-18",
+      "0x1.5555555555555556p-2",  // 1/3
+      "inf",
+      "nan",
   };
+  std::vector<SoftExtended> v;
+  for (const char* text : kTexts) v.push_back(value(text));
   const std::size_t n = v.size();
   for (std::size_t i = 0; i < n; ++i) v.push_back(-v[i]);
   return v;
 }
 
-TEST_F(SoftExtendedTest, ArithmeticOnEdgeValuesMatchesX87) {
-  const std::vector<long double> values = edgeValues();
+TEST_F(SoftExtendedTest, ArithmeticOnEdgeValuesIsCorrectlyRounded) {
+  const std::vector<SoftExtended> values = edgeValues();
   for (const BinaryCase& op : kBinaryOps) {
-    for (long double a : values) {
-      for (long double b : values) checkBinary(op, a, b, bad);
+    for (const SoftExtended& a : values) {
+      for (const SoftExtended& b : values) checkBinary(op, a, b, bad);
     }
   }
 }
 
-TEST_F(SoftExtendedTest, ConversionsAndComparisonsOfEdgeValuesMatchX87) {
-  const std::vector<long double> values = edgeValues();
-  for (long double a : values) {
+TEST_F(SoftExtendedTest, ConversionsAndComparisonsOfEdgeValuesAreExact) {
+  const std::vector<SoftExtended> values = edgeValues();
+  for (const SoftExtended& a : values) {
     checkConversions(a, bad);
-    for (long double b : values) checkComparisons(a, b, bad);
+    for (const SoftExtended& b : values) checkComparisons(a, b, bad);
   }
 }
 
 TEST_F(SoftExtendedTest, SignedZeros) {
-  const SoftExtended plus = soft(0.0L);
-  const SoftExtended minus = soft(-0.0L);
+  const SoftExtended plus = value("0");
+  const SoftExtended minus = value("-0");
   EXPECT_TRUE(plus == minus);
   EXPECT_FALSE(plus < minus || minus < plus);
   EXPECT_EQ((minus + minus).signExponent(), 0x8000);
   EXPECT_EQ((plus + minus).signExponent(), 0x0000);
-  EXPECT_EQ((soft(1.0L) - soft(1.0L)).signExponent(), 0x0000);
-  EXPECT_EQ(soft(-0.25L).nearbyint().signExponent(), 0x8000);
-  EXPECT_TRUE(std::signbit(soft(-0x1p-16440L).toSingle()));
+  EXPECT_EQ((value("1") - value("1")).signExponent(), 0x0000);
+  EXPECT_EQ(value("-0.25").nearbyint().signExponent(), 0x8000);
+  EXPECT_TRUE(std::signbit(value("-0x1p-16440").toSingle()));
 }
 
 // Random operands of several kinds, from a fixed seed.
@@ -256,14 +328,14 @@ class Sampler {
   int uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
   bool coin() { return (rng_() & 1) != 0; }
 
-  long double fromParts(bool negative, int biased, std::uint64_t significand) {
+  static SoftExtended fromParts(bool negative, int biased, std::uint64_t significand) {
     if (biased <= 0) {  // a subnormal or zero
       const int shift = 1 - biased;
-      return hard(negative ? 0x8000 : 0, shift >= 64 ? 0 : significand >> shift);
+      return SoftExtended::fromBits(negative ? 0x8000 : 0, shift >= 64 ? 0 : significand >> shift);
     }
     if (biased >= 0x7FFF) biased = 0x7FFE;
-    return hard(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased),
-                significand | (std::uint64_t{1} << 63));
+    return SoftExtended::fromBits(static_cast<std::uint16_t>((negative ? 0x8000 : 0) | biased),
+                                  significand | kLeadingBit);
   }
 
   // A significand whose low bits are mostly zeros or ones, so that
@@ -272,7 +344,7 @@ class Sampler {
     std::uint64_t s = bits();
     if (keep >= 64 || keep <= 0) return s;
     const int below = 64 - keep;
-    const std::uint64_t mask = below == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << below) - 1;
+    const std::uint64_t mask = (std::uint64_t{1} << below) - 1;
     switch (uniform(0, 4)) {
       case 0:
         return (s & ~mask) | (std::uint64_t{1} << (below - 1));  // exact tie
@@ -290,42 +362,47 @@ class Sampler {
   float finiteSingle() {
     for (;;) {
       const auto f = std::bit_cast<float>(static_cast<std::uint32_t>(bits()));
-      if (std::isfinite(f)) return f;
+      if (f - f == 0) return f;
     }
   }
 
-  long double any() {
+  SoftExtended any() {
     const bool negative = coin();
     switch (uniform(0, 7)) {
       case 0:
         return fromParts(negative, uniform(0, 0x7FFE), bits());
       case 1:
-        return fromParts(negative, 16383 + uniform(-80, 80), bits());
+        return fromParts(negative, kBias + uniform(-80, 80), bits());
       case 2:
-        return fromParts(negative, 16383 + uniform(-80, 80), patterned(uniform(1, 63)));
+        return fromParts(negative, kBias + uniform(-80, 80), patterned(uniform(1, 63)));
       case 3:
         return fromParts(negative, uniform(-64, 80), patterned(uniform(1, 63)));  // subnormal edge
       case 4:
         return fromParts(negative, 0x7FFE - uniform(0, 80), bits());  // overflow edge
-      case 5:
-        return finiteSingle();
-      case 6:
-        return static_cast<long double>(static_cast<std::int64_t>(bits()) >> uniform(0, 63));
+      case 5: {
+        Big x;
+        mpfr_set_flt(x.get(), finiteSingle(), MPFR_RNDN);
+        return x.soft();
+      }
+      case 6: {
+        Big x;
+        x.setSigned(static_cast<std::int64_t>(bits()) >> uniform(0, 63));
+        return x.soft();
+      }
       default: {
         // around the single and double limits
         static constexpr int kEdges[] = {-1075, -1074, -1022, -150, -149, -126, 24, 31, 127, 128, 1023, 1024};
         const int e = kEdges[uniform(0, 11)] + uniform(-2, 2);
-        return fromParts(negative, 16383 + e, patterned(coin() ? 24 : 53));
+        return fromParts(negative, kBias + e, patterned(coin() ? 24 : 53));
       }
     }
   }
 
   // A value close to x in magnitude: the alignments and cancellations of a sum.
-  long double near(long double x) {
-    if (!std::isfinite(x) || x == 0) return any();
-    const SoftExtended s = soft(x);
-    const int biased = s.signExponent() & 0x7FFF;
-    std::uint64_t significand = s.significand();
+  SoftExtended near(const SoftExtended& x) {
+    const int biased = x.signExponent() & 0x7FFF;
+    if (biased == 0x7FFF || x.significand() == 0) return any();
+    std::uint64_t significand = x.significand();
     if (coin()) {
       significand ^= bits() >> uniform(1, 64 - 1);  // same top bits
     } else {
@@ -338,31 +415,32 @@ class Sampler {
   std::mt19937_64 rng_;
 };
 
-TEST_F(SoftExtendedTest, RandomArithmeticMatchesX87) {
+TEST_F(SoftExtendedTest, RandomArithmeticIsCorrectlyRounded) {
   Sampler sample(20240607);
   for (const BinaryCase& op : kBinaryOps) {
     for (int i = 0; i < 400000; ++i) {
-      const long double a = sample.any();
-      const long double b = sample.coin() ? sample.any() : sample.near(a);
+      const SoftExtended a = sample.any();
+      const SoftExtended b = sample.coin() ? sample.any() : sample.near(a);
       checkBinary(op, a, b, bad);
     }
   }
 }
 
-TEST_F(SoftExtendedTest, RandomConversionsAndComparisonsMatchX87) {
+TEST_F(SoftExtendedTest, RandomConversionsAndComparisonsAreExact) {
   Sampler sample(8675309);
   for (int i = 0; i < 300000; ++i) {
-    const long double a = sample.any();
+    const SoftExtended a = sample.any();
     checkConversions(a, bad);
     checkComparisons(a, sample.coin() ? sample.near(a) : (sample.coin() ? a : -a), bad);
     // integers with a fraction: the ties of nearbyint
     const int e = sample.uniform(-3, 66);
-    checkConversions(sample.fromParts(sample.coin(), 16383 + e, sample.patterned(e + 1)), bad);
+    checkConversions(Sampler::fromParts(sample.coin(), kBias + e, sample.patterned(e + 1)), bad);
   }
 }
 
 TEST_F(SoftExtendedTest, ConstructionIsExact) {
   Sampler sample(31337);
+  Big x;
   for (int i = 0; i < 200000; ++i) {
     const std::uint64_t r = sample.bits();
     const auto f = std::bit_cast<float>(static_cast<std::uint32_t>(r));
@@ -371,27 +449,53 @@ TEST_F(SoftExtendedTest, ConstructionIsExact) {
     const auto i64 = static_cast<std::int64_t>(r) >> shift;
     const std::uint64_t u64 = r >> shift;
     const auto i32 = static_cast<int>(static_cast<std::int32_t>(r));
-    if (!sameResult(SoftExtended(f), static_cast<long double>(f))) bad.add("float " + describe(f));
-    if (!sameResult(SoftExtended(d), static_cast<long double>(d))) bad.add("double " + describe(d));
-    if (!sameResult(SoftExtended(i64), static_cast<long double>(i64)))
-      bad.add("int64 " + std::to_string(i64));
-    if (!sameResult(SoftExtended(u64), static_cast<long double>(u64)))
-      bad.add("uint64 " + std::to_string(u64));
-    if (!sameResult(SoftExtended(i32), static_cast<long double>(i32))) bad.add("int " + std::to_string(i32));
+    mpfr_set_flt(x.get(), f, MPFR_RNDN);
+    if (!sameResult(SoftExtended(f), x.soft())) bad.add("float " + describe(f));
+    mpfr_set_d(x.get(), d, MPFR_RNDN);
+    if (!sameResult(SoftExtended(d), x.soft())) bad.add("double " + std::to_string(r));
+    x.setSigned(i64);
+    if (!sameResult(SoftExtended(i64), x.soft())) bad.add("int64 " + std::to_string(i64));
+    x.setUnsigned(u64);
+    if (!sameResult(SoftExtended(u64), x.soft())) bad.add("uint64 " + std::to_string(u64));
+    x.setSigned(i32);
+    if (!sameResult(SoftExtended(i32), x.soft())) bad.add("int " + std::to_string(i32));
   }
-  EXPECT_TRUE(sameResult(SoftExtended(std::numeric_limits<std::int64_t>::min()), -0x1p63L));
-  EXPECT_TRUE(sameResult(SoftExtended(std::numeric_limits<std::uint64_t>::max()), 0x1.fffffffffffffffep63L));
-  EXPECT_TRUE(sameResult(SoftExtended(-0.0), -0.0L));
-  EXPECT_TRUE(sameResult(SoftExtended(0), 0.0L));
+  EXPECT_TRUE(sameResult(SoftExtended(INT64_MIN), value("-0x1p63")));
+  EXPECT_TRUE(sameResult(SoftExtended(UINT64_MAX), value("0x1.fffffffffffffffep63")));
+  EXPECT_TRUE(sameResult(SoftExtended(-0.0), value("-0")));
+  EXPECT_TRUE(sameResult(SoftExtended(0), value("0")));
 }
 
 // The program's own expressions, each stored to a single at the end.
-[[gnu::noipa]] float refMiddleTerm(float q1, float p1, float p2, float q2) {
-  return static_cast<float>(static_cast<long double>(q1) * p2 + static_cast<long double>(p1) * q2);
+float refMiddleTerm(float q1, float p1, float p2, float q2) {
+  Big a;
+  Big b;
+  Big c;
+  Big d;
+  mpfr_set_flt(a.get(), q1, MPFR_RNDN);
+  mpfr_set_flt(b.get(), p2, MPFR_RNDN);
+  mpfr_set_flt(c.get(), p1, MPFR_RNDN);
+  mpfr_set_flt(d.get(), q2, MPFR_RNDN);
+  a.finish(mpfr_mul(a.get(), a.get(), b.get(), MPFR_RNDN));
+  c.finish(mpfr_mul(c.get(), c.get(), d.get(), MPFR_RNDN));
+  a.finish(mpfr_add(a.get(), a.get(), c.get(), MPFR_RNDN));
+  return mpfr_get_flt(a.get(), MPFR_RNDN);
 }
-[[gnu::noipa]] float refFigure(float b) { return static_cast<float>(16.0L * b * b); }
-[[gnu::noipa]] float refQuotient(float x, float y) {
-  return static_cast<float>(static_cast<long double>(x) / y);
+float refFigure(float q) {
+  Big a;
+  Big b;
+  mpfr_set_flt(b.get(), q, MPFR_RNDN);
+  a.finish(mpfr_mul_ui(a.get(), b.get(), 16, MPFR_RNDN));
+  a.finish(mpfr_mul(a.get(), a.get(), b.get(), MPFR_RNDN));
+  return mpfr_get_flt(a.get(), MPFR_RNDN);
+}
+float refQuotient(float x, float y) {
+  Big a;
+  Big b;
+  mpfr_set_flt(a.get(), x, MPFR_RNDN);
+  mpfr_set_flt(b.get(), y, MPFR_RNDN);
+  a.finish(mpfr_div(a.get(), a.get(), b.get(), MPFR_RNDN));
+  return mpfr_get_flt(a.get(), MPFR_RNDN);
 }
 
 // A single of the kinds the search meets: whole numbers (exact or already
@@ -413,7 +517,7 @@ float programSingle(Sampler& sample) {
   return negative ? -f : f;
 }
 
-TEST_F(SoftExtendedTest, ProgramExpressionsMatchX87) {
+TEST_F(SoftExtendedTest, ProgramExpressionsAreCorrectlyRounded) {
   Sampler sample(4242);
   for (int i = 0; i < 300000; ++i) {
     const float q1 = programSingle(sample);
@@ -425,8 +529,9 @@ TEST_F(SoftExtendedTest, ProgramExpressionsMatchX87) {
       bad.add("middle term of " + describe(q1) + " " + describe(p1) + " " + describe(p2) + " " +
               describe(q2));
     }
-    if (!sameResult((SoftExtended(16.0f) * q1 * q1).toSingle(), refFigure(q1)))
+    if (!sameResult((SoftExtended(16.0f) * q1 * q1).toSingle(), refFigure(q1))) {
       bad.add("figure of " + describe(q1));
+    }
     if (!sameResult((SoftExtended(p1) / p2).toSingle(), refQuotient(p1, p2))) {
       bad.add("quotient " + describe(p1) + " / " + describe(p2));
     }
@@ -435,24 +540,29 @@ TEST_F(SoftExtendedTest, ProgramExpressionsMatchX87) {
 
 // The value of a typed number: up to 18 digits scaled by a power of ten in
 // the wide format, rounded to a double and then to a single.
-TEST_F(SoftExtendedTest, DecimalScalingMatchesX87) {
+TEST_F(SoftExtendedTest, DecimalScalingIsCorrectlyRounded) {
   constexpr int kMaxPower = 4960;  // beyond the extended range on purpose
   std::vector<SoftExtended> softPower{SoftExtended(1)};
-  std::vector<long double> hardPower{1.0L};
+  std::vector<SoftExtended> refPower{value("1")};
+  Big power;
+  mpfr_set_ui(power.get(), 1, MPFR_RNDN);
   for (int k = 1; k <= kMaxPower; ++k) {
     softPower.push_back(softPower.back() * SoftExtended(10));
-    hardPower.push_back(refMul(hardPower.back(), 10.0L));
-    if (!sameResult(softPower.back(), hardPower.back())) bad.add("10^" + std::to_string(k));
+    power.finish(mpfr_mul_ui(power.get(), power.get(), 10, MPFR_RNDN));
+    refPower.push_back(power.soft());
+    if (!sameResult(softPower.back(), refPower.back())) bad.add("10^" + std::to_string(k));
   }
   Sampler sample(1918);
+  Big digitsValue;
   for (int i = 0; i < 300000; ++i) {
     const std::uint64_t digits = sample.bits() % 1000000000000000000u >> sample.uniform(0, 59);
     const int k = sample.coin() ? sample.uniform(0, 60) : sample.uniform(0, kMaxPower);
     const bool up = sample.coin();
     const SoftExtended s = up ? SoftExtended(digits) * softPower[k] : SoftExtended(digits) / softPower[k];
-    const long double h = up ? refMul(static_cast<long double>(digits), hardPower[k])
-                             : refDiv(static_cast<long double>(digits), hardPower[k]);
-    const double wantDouble = refToDouble(h);
+    digitsValue.setUnsigned(digits);
+    const SoftExtended h = reference(up ? mpfr_mul : mpfr_div, digitsValue.soft(), refPower[k]);
+    const Big hValue(h);
+    const double wantDouble = mpfr_get_d(hValue.get(), MPFR_RNDN);
     if (!sameResult(s.toDouble(), wantDouble) ||
         !sameResult(static_cast<float>(s.toDouble()), static_cast<float>(wantDouble))) {
       bad.add(std::to_string(digits) + (up ? " * 10^" : " / 10^") + std::to_string(k));

@@ -4,10 +4,12 @@
 #include <bit>
 #include <cstdint>
 
+#include "console/uint128.h"
+
 namespace veskar {
 namespace {
 
-__extension__ typedef unsigned __int128 u128;
+using u128 = UInt128;
 
 // The magnitude is m * 2^q exactly, m < 2^24.
 struct BinaryValue {
@@ -42,11 +44,11 @@ constexpr std::array<Limbs, kMaxFivePower + 1> kPowersOfFive = [] {
   std::array<Limbs, kMaxFivePower + 1> p{};
   p[0] = {1, 0, 0};
   for (int k = 1; k <= kMaxFivePower; ++k) {
-    u128 carry = 0;
+    std::uint64_t carry = 0;
     for (int i = 0; i < 3; ++i) {
-      const u128 t = static_cast<u128>(p[k - 1][i]) * 5 + carry;
-      p[k][i] = static_cast<std::uint64_t>(t);
-      carry = t >> 64;
+      const u128 t = u128::product(p[k - 1][i], 5) + carry;
+      p[k][i] = t.low();
+      carry = t.high();
     }
   }
   return p;
@@ -56,11 +58,11 @@ constexpr std::array<Limbs, kMaxFivePower + 1> kPowersOfFive = [] {
 std::uint64_t scaleByFiveShiftRight(std::uint32_t m, int k, int shift) {
   const Limbs& five = kPowersOfFive[static_cast<std::size_t>(k)];
   Limbs product{};
-  u128 carry = 0;
+  std::uint64_t carry = 0;
   for (int i = 0; i < 3; ++i) {
-    const u128 t = static_cast<u128>(five[i]) * m + carry;
-    product[i] = static_cast<std::uint64_t>(t);
-    carry = t >> 64;
+    const u128 t = u128::product(five[i], m) + carry;
+    product[i] = t.low();
+    carry = t.high();
   }
   const int word = shift / 64;
   const int bit = shift % 64;
@@ -74,11 +76,12 @@ std::uint64_t scaleByFiveShiftRight(std::uint32_t m, int k, int shift) {
 std::uint64_t scaledTruncated(BinaryValue v, int k) {
   if (k < 0) {
     // Only large values (q > 0) need fewer digits; m * 2^q < 2^128.
-    const u128 n = static_cast<u128>(v.m) << v.q;
-    const int j = -k;
-    u128 divisor = kPowersOfTen[static_cast<std::size_t>(j > 19 ? 19 : j)];
-    for (int i = 19; i < j; ++i) divisor *= 10;
-    return static_cast<std::uint64_t>(n / divisor);
+    // Divided by 10^-k in steps of at most 10^19: floor(floor(n / a) / b) = floor(n / (a * b)).
+    u128 n = u128{v.m} << v.q;
+    for (int j = -k; j > 0; j -= 19) {
+      n = u128::divide(n, kPowersOfTen[static_cast<std::size_t>(j > 19 ? 19 : j)]).quotient;
+    }
+    return n.low();
   }
   if (v.q >= 0) return (static_cast<std::uint64_t>(v.m) << v.q) * kPowersOfTen[static_cast<std::size_t>(k)];
   // m * 10^k / 2^s = m * 5^k / 2^(s - k).

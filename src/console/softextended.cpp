@@ -4,10 +4,12 @@
 #include <bit>
 #include <utility>
 
+#include "console/uint128.h"
+
 namespace veskar {
 namespace {
 
-__extension__ typedef unsigned __int128 u128;
+using u128 = UInt128;
 
 constexpr int kBias = 16383;
 constexpr std::uint16_t kSignBit = 0x8000;
@@ -40,18 +42,13 @@ struct Rounded {
   int quantum;
 };
 
-int countLeadingZeros(u128 m) {
-  const auto high = static_cast<std::uint64_t>(m >> 64);
-  return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(m));
-}
-
 // Rounds m * 2^(exponent - 127), m normalized (bit 127 set), to the format:
 // to nearest, ties to even, on the grid of the normal numbers or, below the
 // normal range, on the fixed grid of the subnormals.
 Rounded roundTo(const Format& format, u128 m, int exponent) {
   int quantum = std::max(exponent, format.minExponent) - (format.precision - 1);
   // The shift is at least 128 - precision >= 64; it grows below the normal range.
-  const long shift = 127L - exponent + quantum;
+  const int shift = 127 - exponent + quantum;
   u128 kept = 0;
   u128 rest = 0;
   u128 half = 0;
@@ -234,7 +231,7 @@ SoftExtended SoftExtended::add(const SoftExtended& a, const SoftExtended& b) {
   // bit, which is all the rounding needs from it.
   const u128 high = u128{big.significand} << 63;
   u128 low = u128{small.significand} << 63;
-  const long distance = static_cast<long>(big.exponent) - small.exponent;
+  const int distance = big.exponent - small.exponent;
   if (distance >= 127) {
     low = 1;
   } else if (distance > 0) {
@@ -255,10 +252,9 @@ SoftExtended SoftExtended::multiply(const SoftExtended& a, const SoftExtended& b
   if (isZero(a) || isZero(b)) return zero(negative);
   const Unpacked x = unpack(a);
   const Unpacked y = unpack(b);
-  const u128 product = u128{x.significand} * y.significand;  // exact, 127 or 128 bits
+  const u128 product = u128::product(x.significand, y.significand);  // 127 or 128 bits
   const int shift = countLeadingZeros(product);
   // Both significands have their leading bit set: product is not 0, shift < 128.
-  // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
   return roundAndPack(negative, product << shift, x.exponent + y.exponent + 1 - shift);
 }
 
@@ -274,15 +270,12 @@ SoftExtended SoftExtended::divide(const SoftExtended& a, const SoftExtended& b) 
   const Unpacked y = unpack(b);
   // Two steps of long division give a quotient of at least 126 bits; the
   // last two bits and the final remainder fold into a sticky bit.
-  const u128 numerator = u128{x.significand} << 64;
-  const u128 first = numerator / y.significand;  // 64 or 65 bits
-  const u128 remainder = (numerator % y.significand) << 64;
-  const u128 second = remainder / y.significand;  // below 2^64
-  const bool sticky = (second & 3) != 0 || remainder % y.significand != 0;
-  const u128 quotient = (first << 62) | (second >> 2) | (sticky ? 1 : 0);
+  const auto first = u128::divide(u128{x.significand, 0}, y.significand);     // 64 or 65 bits
+  const auto second = u128::divide(u128{first.remainder, 0}, y.significand);  // below 2^64
+  const bool sticky = (second.quotient & 3) != 0 || second.remainder != 0;
+  const u128 quotient = (first.quotient << 62) | (second.quotient >> 2) | (sticky ? 1 : 0);
   const int shift = countLeadingZeros(quotient);
   // first is at least 1, so quotient is not 0 and shift < 128.
-  // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
   return roundAndPack(negative, quotient << shift, x.exponent - y.exponent + 1 - shift);
 }
 

@@ -6,16 +6,21 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace veskar::testing {
 namespace {
@@ -251,15 +256,88 @@ bool PtyRun::exitedNow() {
 
 bool PtyRun::waitingForInput() const { return processWaitsForInput(pid_); }
 
-bool processWaitsForInput(pid_t pid) {
-  // "NUMBER args...", or "running", or -1 when blocked outside a system call.
-  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+namespace {
+
+// The first word of /proc/PATH/syscall: the number of the system call the
+// task is blocked in, or -1 when it runs or is blocked outside one.
+long blockedCall(const std::string& path) {
+  std::ifstream in(path);
   std::string first;
   in >> first;
-  if (first.empty() || first.find_first_not_of("0123456789") != std::string::npos) return false;
-  const long number = std::stol(first);
-  return number == SYS_ppoll || number == SYS_poll || number == SYS_read || number == SYS_pselect6 ||
-         number == SYS_select;
+  if (first.empty() || first.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stol(first);
+}
+
+// The numbers the kernel shows for a task waiting in read, poll and select,
+// seen by blocking a thread of this process in each. They are this
+// architecture's SYS_ numbers, except under an emulator (qemu-user), where
+// the kernel sees the host's calls that the emulator makes for them.
+std::vector<long> observedWaitingCalls() {
+  std::vector<long> numbers;
+  int fds[2];
+  if (::pipe(fds) != 0) return numbers;
+  const auto observe = [&](void (*wait)(int)) {
+    std::atomic<pid_t> tid{0};
+    std::thread waiter([&] {
+      tid = static_cast<pid_t>(::syscall(SYS_gettid));
+      wait(fds[0]);
+    });
+    while (tid == 0) std::this_thread::yield();
+    const std::string path = "/proc/self/task/" + std::to_string(tid.load()) + "/syscall";
+    // The same number three times in a row, 5 ms apart: the thread waits there.
+    long last = -1;
+    int same = 0;
+    for (int i = 0; i < 400 && same < 3; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      const long now = blockedCall(path);
+      same = now >= 0 && now == last ? same + 1 : 0;
+      last = now;
+    }
+    if (same >= 3) numbers.push_back(last);
+    if (::write(fds[1], "x", 1) != 1) std::abort();  // wakes it; it reads the byte
+    waiter.join();
+  };
+  observe([](int fd) {
+    char c;
+    if (::read(fd, &c, 1) < 0) std::abort();
+  });
+  observe([](int fd) {
+    struct pollfd p {
+      fd, POLLIN, 0
+    };
+    char c;
+    if (::poll(&p, 1, -1) < 0 || ::read(fd, &c, 1) < 0) std::abort();
+  });
+  observe([](int fd) {
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(fd, &set);
+    char c;
+    if (::select(fd + 1, &set, nullptr, nullptr, nullptr) < 0 || ::read(fd, &c, 1) < 0) std::abort();
+  });
+  ::close(fds[0]);
+  ::close(fds[1]);
+  return numbers;
+}
+
+}  // namespace
+
+bool processWaitsForInput(pid_t pid) {
+  const long number = blockedCall("/proc/" + std::to_string(pid) + "/syscall");
+  if (number < 0) return false;
+  static const std::vector<long> observed = observedWaitingCalls();
+  if (std::find(observed.begin(), observed.end(), number) != observed.end()) return true;
+    // Newer architectures (aarch64, riscv64) have only ppoll and pselect6.
+#ifdef SYS_poll
+  if (number == SYS_poll) return true;
+#endif
+#ifdef SYS_select
+  if (number == SYS_select) return true;
+#endif
+#ifdef SYS__newselect
+  if (number == SYS__newselect) return true;
+#endif
+  return number == SYS_ppoll || number == SYS_read || number == SYS_pselect6;
 }
 
 int PtyRun::waitExit() {
