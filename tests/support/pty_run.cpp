@@ -129,6 +129,14 @@ PtyRun::PtyRun(const PtyOptions& o) : screen_(o.rows, o.cols), answers_(o.answer
       static_cast<ssize_t>(o.typedBeforeStart.size())) {
     throw std::runtime_error("typing ahead");
   }
+  // The line discipline takes typed bytes in later, on its own: they must
+  // have passed it, canonical, before the program can change the mode.
+  for (int tries = 0; !o.typedBeforeStart.empty() && tries < 1000; ++tries) {
+    int taken = 0;
+    ::ioctl(slave_, FIONREAD, &taken);
+    if (taken >= static_cast<int>(o.typedBeforeStart.size())) break;
+    ::usleep(1000);
+  }
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
   int outFd = -1;
