@@ -240,7 +240,7 @@ TEST(LineDisplayOnAnEmulator, LineTallerThanTheScreenStaysInStep) {
     const std::string prompt(g.start, 'P');
     screen.feed(std::string(g.rows - 1, '\n') + prompt);
     LineDisplay display(g.width, g.start, DisplayStyle{});
-    display.setHeight(static_cast<unsigned>(g.rows));
+    display.setHeight(static_cast<unsigned>(g.rows), prompt);
     screen.feed(display.open());
     EditLine line;
     for (int step = 0; step < 600; ++step) {
@@ -258,10 +258,7 @@ TEST(LineDisplayOnAnEmulator, LineTallerThanTheScreenStaysInStep) {
         const int r = row + shift;
         if (r < static_cast<int>(g.start / g.width) || r * g.width >= static_cast<int>(expected.size()))
           continue;
-        // The prompt's cells on a row brought back may stay blank.
-        const std::size_t from = std::max<std::size_t>(g.start, static_cast<std::size_t>(r * g.width));
-        const std::size_t skip = from - static_cast<std::size_t>(r * g.width);
-        ASSERT_EQ(screen.cells(row).substr(skip), expected.substr(from, g.width - skip))
+        ASSERT_EQ(screen.cells(row), expected.substr(static_cast<std::size_t>(r * g.width), g.width))
             << "width " << g.width << " rows " << g.rows << " step " << step << " row " << row << "\n"
             << screen.dump();
       }

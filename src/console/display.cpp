@@ -115,6 +115,7 @@ void LineDisplay::drawAfresh(std::string& out, std::string_view prefix, const Ed
   pendingWrap_ = false;
   for (char c : prefix) put(out, static_cast<unsigned char>(c));
   start_ = prefix.size();
+  prompt_ = prefix;
   shown_.clear();
   drawText(out, line);
   showShape(out, line.insertMode);
@@ -219,18 +220,26 @@ std::size_t LineDisplay::topVisibleRow() const {
   return std::max(first, bottom_ + 1 - height_);
 }
 
-// The text's cells on row r, the cursor at the row's column 1; whether any.
+// The cells of row r, the prompt's and the text's, from the cursor at the
+// row's column 1; whether there were any.
 bool LineDisplay::drawRow(std::string& out, std::size_t r) {
-  const std::size_t from = std::max(start_, r * width_);
+  const std::size_t tail = r == start_ / width_ ? std::min(start_ % width_, prompt_.size()) : 0;
+  const std::size_t from = std::max(start_ - tail, r * width_);
   const std::size_t to = std::min((r + 1) * width_, start_ + shown_.size());
   if (from >= to) return false;
   if (from % width_ != 0) appendCsi(out, from % width_, 'C');
   at_ = from;
-  for (std::size_t i = from; i < to; ++i) put(out, static_cast<unsigned char>(shown_[i - start_]));
+  for (std::size_t i = from; i < to; ++i) {
+    put(out,
+        static_cast<unsigned char>(i < start_ ? prompt_[prompt_.size() - (start_ - i)] : shown_[i - start_]));
+  }
   return true;
 }
 
-void LineDisplay::setHeight(unsigned rows) { height_ = rows; }
+void LineDisplay::setHeight(unsigned rows, std::string_view prompt) {
+  height_ = rows;
+  prompt_ = prompt;
+}
 
 void LineDisplay::showShape(std::string& out, bool insertMode) {
   if (style_.cursor == CursorStyle::linuxConsole) {

@@ -59,8 +59,10 @@ class LineDisplay {
   // text, freed cells blanked, and the cursor at its place and shape.
   std::string update(const EditLine& line, unsigned bells = 0);
   // The screen's rows, when known: a line taller than the screen is then
-  // shown in part, the rows around the cursor, scrolled as it moves.
-  void setHeight(unsigned rows);
+  // shown in part, the rows around the cursor, scrolled as it moves; prompt
+  // (the text before the line on its screen line) is drawn again with the
+  // line's first row when that comes back into view.
+  void setHeight(unsigned rows, std::string_view prompt = {});
   // The cursor hidden where it stands (after Enter, a break or end of input).
   std::string close();
   // The terminal has a new width. Terminals that rewrap their lines (tmux,
@@ -100,6 +102,7 @@ class LineDisplay {
   std::string shown_;  // the text as it stands on the screen
   bool insertShown_ = false;
   unsigned height_ = 0;  // the screen's rows; 0: not known
+  std::string prompt_;
   // The row (at_ / width_) at the screen's bottom once the line has scrolled
   // the screen; before that the lowest row drawn on.
   std::size_t bottom_ = 0;

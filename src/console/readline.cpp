@@ -29,7 +29,7 @@ class Reading {
     // says otherwise (placeLine).
     const std::size_t start = host_.outputIsConsole() ? console.screen.column() : 0;
     display_.emplace(host_.terminalWidth(), start, host_.displayStyle());
-    display_->setHeight(host_.terminalRows());
+    display_->setHeight(host_.terminalRows(), promptOnTerminal());
     out_ = display_->open();
     send();
   }
@@ -105,8 +105,8 @@ class Reading {
     // In the last column: the prompt ended at the right edge.
     const std::size_t start = at->column >= width ? width : at->column - 1;
     display_.emplace(width, start, host_.displayStyle());
-    display_->setHeight(host_.terminalRows());
     copied_ = true;
+    display_->setHeight(host_.terminalRows(), promptOnTerminal());
   }
 
   // The cursor goes to the end of the text before the run ends.
@@ -123,7 +123,7 @@ class Reading {
     typeBatch();
     send();
     const std::optional<CursorPosition> at = keys_.cursorPosition();
-    display_->setHeight(host_.terminalRows());
+    display_->setHeight(host_.terminalRows(), promptOnTerminal());
     out_ += display_->resize(host_.terminalWidth(), line_,
                              at ? std::optional<unsigned>(at->column) : std::nullopt, promptOnTerminal());
   }
