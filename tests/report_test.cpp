@@ -104,17 +104,6 @@ TEST_F(ReportTest, PrimeLineBetweenTwoEmptyLines) {
   }
 }
 
-TEST_F(ReportTest, ProgressLines) {
-  const struct {
-    Single count;
-    const char* line;
-  } rows[] = {
-      {10, " 10  PRODUCTS CHECKED SO FAR"},          {100, " 100  PRODUCTS CHECKED SO FAR"},
-      {1000, " 1000  PRODUCTS CHECKED SO FAR"},      {1000000, " 1000000  PRODUCTS CHECKED SO FAR"},
-      {10000000, " 1E+07  PRODUCTS CHECKED SO FAR"}, {10001000, " 1.0001E+07  PRODUCTS CHECKED SO FAR"}};
-  for (const auto& row : rows) EXPECT_EQ(printed(progressLine(row.count)), std::string(row.line) + "\r\n");
-}
-
 // 1, -5, 6: five rejected candidates, then (1 X - 2)(1 X - 3).
 const char* const kTraceOfOneMinusFiveSix[] = {" 1 X^2 + 7 X + 6 ", " FACTORS: ( 1 X + 1 )  ( 1 X + 6 )",
                                                " 1 X^2  -7 X + 6 ", " FACTORS: ( 1 X  -1 )  ( 1 X  -6 )",

@@ -18,11 +18,14 @@ class Host {
   virtual bool inputIsConsole() const = 0;
   virtual bool outputIsConsole() const = 0;
 
-  // Standard output. Buffered: flushed before the program waits for input and
-  // at the end of the run, so a user driving the program through pipes sees
-  // every prompt before it waits.
+  // Standard output. Buffered: flushOut writes out what is buffered, at the
+  // end of the run and before a write elsewhere (the terminal, the printer)
+  // that must follow it. flushBeforeRead comes before the program waits for
+  // input, so that a user driving it through a pipe sees every prompt first;
+  // a host may keep the output buffered there when nobody waits for prompts.
   virtual void writeOut(std::string_view bytes) = 0;
   virtual void flushOut() = 0;
+  virtual void flushBeforeRead() { flushOut(); }
 
   // The console screen, where the line editor echoes typed text: standard
   // output when it is the console, else the terminal behind standard input,

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -62,11 +63,23 @@ DisplayStyle styleFromEnvironment() {
   return style;
 }
 
+// Whether standard input is a regular file or /dev/null: nobody then answers
+// the prompts one by one, so nobody waits for one either.
+bool inputIsFileOrNull() {
+  struct stat in {};
+  if (::fstat(STDIN_FILENO, &in) != 0) return false;
+  if (S_ISREG(in.st_mode)) return true;
+  struct stat null {};
+  return S_ISCHR(in.st_mode) && ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+         in.st_rdev == null.st_rdev;
+}
+
 }  // namespace
 
 PosixHost::PosixHost()
     : inputIsConsole_(::isatty(STDIN_FILENO) == 1),
       outputIsConsole_(::isatty(STDOUT_FILENO) == 1),
+      promptsAwaited_(!inputIsFileOrNull()),
       style_(styleFromEnvironment()) {
   if (inputIsConsole_ && !outputIsConsole_) echoFd_ = ::open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY);
   displayFd_ = outputIsConsole_ ? STDOUT_FILENO : echoFd_;
@@ -111,7 +124,14 @@ void PosixHost::endRun() {
 
 void PosixHost::writeOut(std::string_view bytes) {
   out_.append(bytes);
-  if (out_.size() >= 1 << 16) flushOut();
+  // Without a flush before the reads, a terminal is flushed at each line end.
+  const bool lineOnTerminal =
+      !promptsAwaited_ && outputIsConsole_ && bytes.find('\n') != std::string_view::npos;
+  if (out_.size() >= 1 << 16 || lineOnTerminal) flushOut();
+}
+
+void PosixHost::flushBeforeRead() {
+  if (promptsAwaited_) flushOut();
 }
 
 void PosixHost::flushOut() {

@@ -19,6 +19,7 @@ class PosixHost final : public Host {
   bool outputIsConsole() const override { return outputIsConsole_; }
   void writeOut(std::string_view bytes) override;
   void flushOut() override;
+  void flushBeforeRead() override;
   void writeEcho(std::string_view bytes) override;
   InputEvent readIn() override;
   InputEvent readInWithin(int milliseconds) override;
@@ -45,6 +46,7 @@ class PosixHost final : public Host {
 
   bool inputIsConsole_;
   bool outputIsConsole_;
+  bool promptsAwaited_;  // standard input is not a regular file or /dev/null
   bool outputBroken_ = false;
   int echoFd_ = -1;
   int displayFd_ = -1;  // the terminal showing the screen, when there is one

@@ -21,7 +21,7 @@ class Reading {
   Reading(Console& console, ErrorSite endOfInput, KeyReader& keys)
       : console_(console), host_(console.host), keys_(keys), endOfInput_(endOfInput) {
     if (!host_.outputIsConsole() && !host_.inputIsConsole()) {
-      host_.flushOut();
+      host_.flushBeforeRead();
       return;
     }
     // With standard output redirected the prompt is taken as not on the

@@ -56,7 +56,8 @@ void readCoefficients(Console& console, DialogueState& state) {
 void runProblem(Console& console, DialogueState& state) {
   const SearchBound bound = searchBound(console.screen, state.A, state.C, state.progressFlag);
   SearchReport report(console, state.printoutFlag);
-  const SearchProblem problem{state.A, state.B, state.C, bound.factorBound, state.progressFlag};
+  const bool tracing = compare(state.printoutFlag, 1.0f) >= 0;
+  const SearchProblem problem{state.A, state.B, state.C, bound.factorBound, state.progressFlag, tracing};
   const SearchState search = factorSearch(problem, report);
   if (search.found) {
     printAnswer(console, state.printoutFlag, search.candidate);

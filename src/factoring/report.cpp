@@ -20,6 +20,8 @@ void show(Console& console, const Statement& statement) { statement.printOn(cons
 void echo(Console& console, const Statement& statement, ErrorSite site) {
   // Without a printer channel there is no device to echo to.
   if (console.printer == nullptr) raiseRunTimeError(ErrorNumber::deviceUnavailable, site);
+  // The screen line comes first, wherever the printer's bytes end up.
+  console.host.flushOut();
   console.printer->echo(statement, site);
 }
 
@@ -61,10 +63,6 @@ Statement traceFactorLine(const Candidate& k) { return factors(" FACTORS: (", k)
 
 Statement primeLine(Single A, Single B, Single C) {
   return Statement().number(A).text("X^2 + ").number(B).text("X + ").number(C).text(" IS PRIME").end();
-}
-
-Statement progressLine(Single checkedCount) {
-  return Statement().number(checkedCount).text(" PRODUCTS CHECKED SO FAR").end();
 }
 
 void SearchReport::progressLine(Single checkedCount) { show(console_, veskar::progressLine(checkedCount)); }
