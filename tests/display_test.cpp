@@ -91,8 +91,9 @@ TEST(LineDisplay, RepaintDrawsPromptAndLineFromColumnOne) {
 struct ResizeCase {
   const char* name;
   unsigned from, to;
-  std::size_t length;  // of the text, the cursor at its end
-  bool rewraps;        // the terminal rewraps its rows (tmux), else keeps them (xterm)
+  std::size_t length;                        // of the text, the cursor at its end
+  bool rewraps;                              // the terminal rewraps its rows (tmux), else keeps them (xterm)
+  std::optional<bool> known = std::nullopt;  // what earlier resizes showed
 };
 
 void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
@@ -121,7 +122,9 @@ TEST_P(ResizeOnATerminal, DrawsTheLineAfreshFromItsFirstRow) {
   }
   const unsigned column = static_cast<unsigned>(screen.cursorCol()) + 1;
   ASSERT_EQ(column, c.rewraps ? end % c.to + 1 : std::min<std::size_t>(end % c.from, c.to - 1) + 1);
-  screen.feed(display.resize(c.to, line, column, prompt));
+  std::optional<bool> rewraps = c.known;
+  screen.feed(display.resize(c.to, line, column, prompt, rewraps));
+  EXPECT_EQ(rewraps.value_or(false), c.rewraps);
   const std::string all = prompt + line.text;
   for (std::size_t r = 0; r * c.to < all.size(); ++r) {
     EXPECT_EQ(screen.row(1 + static_cast<int>(r)), all.substr(r * c.to, c.to)) << r << "\n" << screen.dump();
@@ -138,7 +141,12 @@ INSTANTIATE_TEST_SUITE_P(Widths, ResizeOnATerminal,
                                            ResizeCase{"WiderKeepingRows", 40, 80, 50, false},
                                            ResizeCase{"WiderRewrapping", 40, 80, 50, true},
                                            ResizeCase{"ThreeRowsToTwoKeepingRows", 30, 45, 65, false},
-                                           ResizeCase{"OneRowToThreeKeepingRows", 80, 20, 40, false}),
+                                           ResizeCase{"OneRowToThreeKeepingRows", 80, 20, 40, false},
+                                           // The cursor on the second row at 80 and in column 15 at 40 either
+                                           // way: what an earlier resize showed decides, else the rows kept.
+                                           ResizeCase{"EitherWayKeepingRows", 80, 40, 80, false},
+                                           ResizeCase{"EitherWayRewrappingAsShownBefore", 80, 40, 80, true,
+                                                      true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Continued without a stop: the cursor is where it was left, and the line is
@@ -164,7 +172,8 @@ TEST(LineDisplay, ResizeWithoutAnAnswerTakesTheRowsAsRewrapped) {
   display.open();
   const EditLine line{std::string(30, 'x'), 30};
   display.update(line);
-  EXPECT_EQ(display.resize(40, line, std::nullopt, "ENTER A,B,C ? "),
+  std::optional<bool> rewraps;
+  EXPECT_EQ(display.resize(40, line, std::nullopt, "ENTER A,B,C ? ", rewraps),
             "\x1b[1A\x1b[10C" + std::string(30, 'x'));
 }
 

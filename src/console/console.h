@@ -1,6 +1,8 @@
 // The console services of one run, handed to the dialogue.
 #pragma once
 
+#include <optional>
+
 #include "console/host.h"
 #include "console/keyreader.h"
 #include "console/print.h"
@@ -24,6 +26,9 @@ struct Console {
   // Lives as long as the run: keys typed ahead of one line, read while the
   // terminal's answer was awaited, belong to the next.
   KeyReader keys;
+  // Whether the terminal rewraps its rows on a resize, once a resize has
+  // shown it.
+  std::optional<bool> terminalRewraps;
   PrinterEcho* printer;  // set whenever the printout flag can ask for the echo
 };
 

@@ -62,15 +62,14 @@ std::string LineDisplay::update(const EditLine& line, unsigned bells) {
 std::string LineDisplay::close() { return std::string(kHideCursor); }
 
 std::string LineDisplay::resize(unsigned width, const EditLine& line, std::optional<unsigned> column,
-                                std::string_view prefix) {
+                                std::string_view prefix, std::optional<bool>& rewraps) {
   // The cursor never rests in the pending-wrap state, so at_ is a cell of
   // its row on either kind of terminal.
   const std::size_t oldWidth = width_;
   width_ = std::max(width, 1u);
   const std::size_t rewrapped = at_ % width_ + 1;
   const std::size_t kept = std::min(at_ % oldWidth, std::size_t{width_} - 1) + 1;
-  // Where both readings put the cursor in the same column, the rows kept.
-  const bool rewraps = !column || (*column == rewrapped && *column != kept);
+  if (column && (*column == rewrapped) != (*column == kept)) rewraps = *column == rewrapped;
   if (!column) {
     std::string out;
     bottom_ = at_ / width_;
@@ -80,7 +79,7 @@ std::string LineDisplay::resize(unsigned width, const EditLine& line, std::optio
     return out;
   }
   std::string out;
-  fromFirstRow(out, rewraps ? width_ : oldWidth, prefix, line);
+  fromFirstRow(out, rewraps.value_or(false) ? width_ : oldWidth, prefix, line);
   return out;
 }
 

@@ -69,11 +69,14 @@ class LineDisplay {
   // screen, VTE) move the cursor with its place in the text; the others
   // (xterm, urxvt) keep their rows and clamp the cursor to the new width.
   // column: where the terminal reports the cursor now (from 1), which tells
-  // the two apart; none when it did not answer (taken as rewrapped). The
-  // line's first row is then drawn afresh at the new width, from prefix's
-  // part on that row (prefix: the text before the line on its screen line).
+  // the two apart; none when it did not answer (taken as rewrapped).
+  // rewraps: what earlier resizes showed of the terminal, used where the
+  // column fits both kinds (else the rows are taken as kept), and set where
+  // it fits one. The line's first row is then drawn afresh at the new width,
+  // from prefix's part on that row (prefix: the text before the line on its
+  // screen line).
   std::string resize(unsigned width, const EditLine& line, std::optional<unsigned> column,
-                     std::string_view prefix);
+                     std::string_view prefix, std::optional<bool>& rewraps);
   // The program was continued: it may have been stopped, the screen written
   // over meanwhile. column: where the terminal reports the cursor now (from
   // 1; none without an answer). Found where it was left (not in column 1,

@@ -125,7 +125,8 @@ class Reading {
     const std::optional<CursorPosition> at = keys_.cursorPosition();
     display_->setHeight(host_.terminalRows(), promptOnTerminal());
     out_ += display_->resize(host_.terminalWidth(), line_,
-                             at ? std::optional<unsigned>(at->column) : std::nullopt, promptOnTerminal());
+                             at ? std::optional<unsigned>(at->column) : std::nullopt, promptOnTerminal(),
+                             console_.terminalRewraps);
   }
 
   void continued() {
