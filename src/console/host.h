@@ -43,11 +43,18 @@ class Host {
   virtual InputEvent readInWithin(int milliseconds) = 0;
   // Whether a byte is waiting now (keys typed ahead).
   virtual bool inputPending() = 0;
+  // The terminal behind standard input is taken as gone (it no longer
+  // answers): from now on every read is the end of input.
+  virtual void endInput() = 0;
 
   // The console screen where the echo is shown: its width in columns (read
   // anew after resized) and how it shows characters and cursor shapes.
   virtual unsigned terminalWidth() = 0;
+  // Its rows; 0 when not known.
+  virtual unsigned terminalRows() = 0;
   virtual DisplayStyle displayStyle() const = 0;
+  // What the terminal has shown of itself: whether it takes UTF-8.
+  virtual void setUtf8(bool utf8) = 0;
 
   // Drops keys already typed at the console (nothing when input is redirected).
   virtual void discardPendingInput() = 0;

@@ -83,6 +83,13 @@ PosixHost::PosixHost()
       style_(styleFromEnvironment()) {
   if (inputIsConsole_ && !outputIsConsole_) echoFd_ = ::open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY);
   displayFd_ = outputIsConsole_ ? STDOUT_FILENO : echoFd_;
+  // Only a terminal at both ends can be asked.
+  style_.utf8Unsure = !style_.utf8 && inputIsConsole_ && displayFd_ >= 0;
+}
+
+void PosixHost::setUtf8(bool utf8) {
+  style_.utf8 = utf8;
+  style_.utf8Unsure = false;
 }
 
 PosixHost::~PosixHost() {
@@ -98,7 +105,14 @@ void PosixHost::beginRun() {
   setup.inputFd = inputIsConsole_ ? STDIN_FILENO : -1;
   setup.displayFd = displayFd_;
   setup.cursor = style_.cursor;
+  struct termios before {};
+  const bool canonical =
+      inputIsConsole_ && ::tcgetattr(STDIN_FILENO, &before) == 0 && (before.c_lflag & ICANON) != 0;
   takeTerminal(setup);
+  int waiting = 0;
+  if (canonical && ::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0) {
+    cookedBytes_ = static_cast<std::size_t>(waiting);
+  }
 }
 
 void PosixHost::endRun() {
@@ -148,6 +162,11 @@ bool PosixHost::fill(int milliseconds) {
   }
   inPos_ = 0;
   inLen_ = static_cast<std::size_t>(n);
+  // Raw mode never makes a LF of Enter; canonical mode did (ICRNL).
+  for (; cookedBytes_ > 0 && inPos_ < inLen_; --cookedBytes_, ++inPos_) {
+    if (in_[inPos_] == '\n') in_[inPos_] = '\r';
+  }
+  inPos_ = 0;
   return true;
 }
 
@@ -178,15 +197,27 @@ bool PosixHost::inputPending() {
   return waitForInput(STDIN_FILENO, 0) > 0;
 }
 
+void PosixHost::endInput() {
+  inPos_ = inLen_ = 0;
+  inEnded_ = true;
+}
+
 unsigned PosixHost::terminalWidth() {
   struct winsize size {};
   if (displayFd_ >= 0 && ::ioctl(displayFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
   return kDefaultWidth;
 }
 
+unsigned PosixHost::terminalRows() {
+  struct winsize size {};
+  if (displayFd_ >= 0 && ::ioctl(displayFd_, TIOCGWINSZ, &size) == 0) return size.ws_row;
+  return 0;
+}
+
 void PosixHost::discardPendingInput() {
   if (!inputIsConsole_) return;
   inPos_ = inLen_ = 0;
+  cookedBytes_ = 0;
   ::tcflush(STDIN_FILENO, TCIFLUSH);
 }
 

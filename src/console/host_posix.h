@@ -24,8 +24,11 @@ class PosixHost final : public Host {
   InputEvent readIn() override;
   InputEvent readInWithin(int milliseconds) override;
   bool inputPending() override;
+  void endInput() override;
   unsigned terminalWidth() override;
+  unsigned terminalRows() override;
   DisplayStyle displayStyle() const override { return style_; }
+  void setUtf8(bool utf8) override;
   void discardPendingInput() override;
   void pauseBriefly() override;
   void waitForKey() override;
@@ -52,6 +55,10 @@ class PosixHost final : public Host {
   std::size_t inPos_ = 0;
   std::size_t inLen_ = 0;
   bool inEnded_ = false;
+  // Keys typed before the run took the terminal passed its line discipline
+  // in canonical mode, which made a LF of each Enter: so many bytes of them
+  // are still to be read.
+  std::size_t cookedBytes_ = 0;
   bool runStarted_ = false;
 };
 

@@ -18,8 +18,11 @@ Statement textLine(std::string_view text) { return Statement().text(text).end();
 void show(Console& console, const Statement& statement) { statement.printOn(console.screen); }
 
 void echo(Console& console, const Statement& statement, ErrorSite site) {
-  // The screen line comes first, wherever the printer's bytes end up.
-  console.host.flushOut();
+  // The screen line comes first where both can be seen in one place: a
+  // printer that is the terminal itself. Elsewhere the order of two
+  // destinations cannot be seen, and a flush per statement would double the
+  // writes of a long trace.
+  if (console.host.outputIsConsole()) console.host.flushOut();
   console.printer.echo(statement, site);
 }
 
