@@ -142,6 +142,23 @@ class OnTerminal : public ::testing::TestWithParam<bool> {
     expectEnd("*Break*", "*Break*", kBreakExitStatus, "\x1b[A");
   }
 
+  // The run ended by the end of input at the coefficient entry: its status
+  // and report, the screen showing the line typed up to then, and the
+  // terminal as it was before.
+  void expectInputPastEndAtTheCoefficients(std::string_view shownLine) {
+    const int status = run_->waitExit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ErrorNumber::inputPastEnd));
+    const std::string report = "Input past end of file in module VESKAR   at address 0ACC:01A6";
+    if (redirected()) {
+      EXPECT_TRUE(run_->output().ends_with("ENTER A,B,C ? \r\n" + report + "\r\n")) << run_->output();
+    } else {
+      EXPECT_TRUE(run_->screenShows(shownLine)) << screen().dump();
+      EXPECT_TRUE(run_->screenShows(report)) << screen().dump();
+    }
+    expectTerminalRestored();
+  }
+
   void expectTerminalRestored() {
     EXPECT_TRUE(testing::sameSettings(run_->termios(), run_->initialTermios()));
     EXPECT_TRUE(screen().cursorVisible);
@@ -617,17 +634,7 @@ TEST_P(OnTerminal, LoneCtrlDUnansweredEndsTheInput) {
   run_->type("1,2");
   expectShows("1,2", 3);
   run_->type("\x04");
-  const int status = run_->waitExit();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ErrorNumber::inputPastEnd));
-  const std::string report = "Input past end of file in module VESKAR   at address 0ACC:01A6";
-  if (redirected()) {
-    EXPECT_TRUE(run_->output().ends_with("ENTER A,B,C ? \r\n" + report + "\r\n")) << run_->output();
-  } else {
-    EXPECT_TRUE(run_->screenShows("ENTER A,B,C ? 1,2")) << screen().dump();
-    EXPECT_TRUE(run_->screenShows(report)) << screen().dump();
-  }
-  expectTerminalRestored();
+  expectInputPastEndAtTheCoefficients("ENTER A,B,C ? 1,2");
 }
 
 // Standard input from a file, the screen a terminal: the bytes are shown as
@@ -639,18 +646,10 @@ TEST_P(OnTerminal, RedirectedInputShownAsTypedUntilItsEnd) {
   o.redirectOutput = redirected();
   o.input = "0\r\n1,2\b3";
   run_ = std::make_unique<PtyRun>(o);
-  const int status = run_->waitExit();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ErrorNumber::inputPastEnd));
-  const std::string report = "Input past end of file in module VESKAR   at address 0ACC:01A6";
-  if (redirected()) {
-    EXPECT_TRUE(run_->output().ends_with("ENTER A,B,C ? \r\n" + report + "\r\n")) << run_->output();
-  } else {
-    EXPECT_TRUE(run_->screenShows("ENTER A,B,C ? 1,3")) << screen().dump();
-    EXPECT_TRUE(run_->screenShows(report)) << screen().dump();
+  expectInputPastEndAtTheCoefficients("ENTER A,B,C ? 1,3");
+  if (!redirected()) {
     EXPECT_FALSE(run_->screenShows("Hit any key"));
   }
-  expectTerminalRestored();
 }
 
 }  // namespace
