@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "factoring/program.h"
-#include "support/memory_host.h"
-#include "support/memory_printer.h"
+#include "twins/memory_host.h"
+#include "twins/memory_printer.h"
 
 extern char** environ;
 

@@ -1,12 +1,13 @@
+#include "console/lineinput.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
 #include "console/console.h"
-#include "console/input.h"
-#include "support/memory_host.h"
-#include "support/memory_printer.h"
+#include "twins/memory_host.h"
+#include "twins/memory_printer.h"
 
 namespace veskar {
 namespace {

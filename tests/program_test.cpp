@@ -8,8 +8,8 @@
 #include <string>
 
 #include "console/runtime.h"
-#include "support/memory_host.h"
-#include "support/memory_printer.h"
+#include "twins/memory_host.h"
+#include "twins/memory_printer.h"
 
 namespace veskar {
 namespace {

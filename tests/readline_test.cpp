@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "support/memory_host.h"
-#include "support/memory_printer.h"
+#include "support/raised_error.h"
 #include "support/vterm_screen.h"
+#include "twins/memory_host.h"
+#include "twins/memory_printer.h"
 
 namespace veskar {
 namespace {
@@ -317,9 +318,12 @@ TEST(TerminalKeys, BreakInsideASequenceComesAfterItsBytes) {
   EXPECT_EQ(p.screen().row(0), "ENTER A,B,C ? 12");
 }
 
-TEST(TerminalKeys, EndOfInputIsInputPastEnd) {
+TEST(TerminalKeys, EndOfInputIsInputPastEndAtTheEntrysSite) {
   AtPrompt p("12");
-  EXPECT_THROW(p.read(), RunTimeError);
+  const auto error = test::raisedError([&] { p.read(); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, ErrorNumber::inputPastEnd);
+  EXPECT_EQ(error->site, ErrorSite::coefficientEntry);
 }
 
 TEST(TerminalEvents, ResizeWrapsAtTheNewWidth) {

@@ -9,9 +9,9 @@
 #include "console/console.h"
 #include "factoring/bound.h"
 #include "factoring/search.h"
-#include "support/memory_host.h"
 #include "support/raised_error.h"
 #include "support/search_log.h"
+#include "twins/memory_host.h"
 
 namespace veskar {
 namespace {

@@ -15,10 +15,11 @@
 #include "factoring/search.h"
 #include "factoring/windows.h"
 #include "support/literal_search.h"
-#include "support/memory_host.h"
 #include "support/raised_error.h"
 #include "support/search_log.h"
+#include "support/worked_problems.h"
 #include "support/zero_rounded.h"
+#include "twins/memory_host.h"
 
 namespace veskar {
 namespace {
@@ -341,41 +342,23 @@ TEST_F(SearchDifferentialTest, GeneratedProblems) {
 }
 
 TEST_F(SearchDifferentialTest, WorkedExamples) {
-  const std::array<Single, 3> problems[] = {// answers and primes
-                                            {1, 5, 6},
-                                            {2, 7, 3},
-                                            {1, -5, 6},
-                                            {3, -10, 3},
-                                            {-1, -5, -6},
-                                            {-6, 5, -1},
-                                            {4, 4, 1},
-                                            {1, -2, 1},
-                                            {6, 13, 6},
-                                            {2.5f, 3.5f, 1},
-                                            {10, 5.6f, 0.3f},
-                                            {1, 1, 1},
-                                            {1, 2, 3},
-                                            {1, 5, -6},
-                                            {6, 1, -1},
-                                            {1, 0, -1},
-                                            {0, 5, 6},
-                                            {1, 5, 0},
-                                            {10, 10.3f, 0.3f},
-                                            {6.4f, 1, 1},
-                                            {1, 10000001, 10000000},
-                                            {1, -5, 7},
-                                            {3E+09f, 1, 1},
-                                            // search bounds
-                                            {1, 1, 6},
-                                            {2, 1, -3},
-                                            {1, 10, 25},
-                                            {1, 1, 26},
-                                            {1, 1, 1000},
-                                            {0.5f, 1, 1},
-                                            {0, 1, 7},
-                                            {3, 1, -26},
-                                            {0.5f, 1, 3},
-                                            {1, 0, 2.5f}};
+  std::vector<std::array<Single, 3>> problems;
+  for (const testing::WorkedProblem& w : testing::kWorkedProblems) problems.push_back({w.A, w.B, w.C});
+  problems.insert(problems.end(), {// more answers and primes
+                                   {6.4f, 1, 1},
+                                   {1, 10000001, 10000000},
+                                   {1, -5, 7},
+                                   {3E+09f, 1, 1},
+                                   // search bounds
+                                   {1, 1, 6},
+                                   {2, 1, -3},
+                                   {1, 10, 25},
+                                   {1, 1, 26},
+                                   {1, 1, 1000},
+                                   {0.5f, 1, 1},
+                                   {0, 1, 7},
+                                   {3, 1, -26},
+                                   {0.5f, 1, 3}});
   for (const auto& [A, B, C] : problems) {
     for (const Single progress : {0.0f, 1.0f}) {
       for (const Single printout : {0.0f, 1.0f, 2.0f}) agree(caseOf(A, B, C, progress, printout));

@@ -115,18 +115,47 @@ class OnTerminal : public ::testing::TestWithParam<bool> {
     ASSERT_FALSE(run_->exitedNow());
   }
 
-  // Ctrl-C at a prompt: "*Break*" after the text, the closing prompt at the
-  // terminal (output there too), a key, and the end with the terminal as it
-  // was before.
-  void breakAndEnd() {
-    run_->type("\x03");
+  // The end of a run by a break or a run-time error: at the terminal the
+  // screen shows screenEnd and the closing prompt, which key answers; with
+  // standard output redirected, the output ends with redirectedEnd and no
+  // key is awaited. Then the exit status, and the terminal as it was before.
+  void expectEnd(std::string_view redirectedEnd, std::string_view screenEnd, int wantStatus,
+                 std::string_view key = "x") {
     if (!redirected()) {
       waitClosingPrompt();
-      run_->type("\x1b[A");  // one key, a sequence: all of it is taken
+      EXPECT_TRUE(run_->screenShows(screenEnd)) << screen().dump();
+      run_->type(key);
     }
     const int status = run_->waitExit();
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), kBreakExitStatus);
+    EXPECT_EQ(WEXITSTATUS(status), wantStatus);
+    if (redirected()) {
+      EXPECT_TRUE(run_->output().ends_with(redirectedEnd)) << run_->output();
+    }
+    expectTerminalRestored();
+  }
+
+  // Ctrl-C at a prompt, and at the terminal a key that is a sequence: all of
+  // it is taken.
+  void breakAndEnd() {
+    run_->type("\x03");
+    expectEnd("*Break*", "*Break*", kBreakExitStatus, "\x1b[A");
+  }
+
+  // The run ended by the end of input at the coefficient entry: its status
+  // and report, the screen showing the line typed up to then, and the
+  // terminal as it was before.
+  void expectInputPastEndAtTheCoefficients(std::string_view shownLine) {
+    const int status = run_->waitExit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ErrorNumber::inputPastEnd));
+    const std::string report = "Input past end of file in module VESKAR   at address 0ACC:01A6";
+    if (redirected()) {
+      EXPECT_TRUE(run_->output().ends_with("ENTER A,B,C ? \r\n" + report + "\r\n")) << run_->output();
+    } else {
+      EXPECT_TRUE(run_->screenShows(shownLine)) << screen().dump();
+      EXPECT_TRUE(run_->screenShows(report)) << screen().dump();
+    }
     expectTerminalRestored();
   }
 
@@ -289,18 +318,13 @@ TEST_P(OnTerminal, CtrlCMovesToTheEndAndBreaks) {
   run_->type(std::string(kLeft) + std::string(kLeft));
   expectShows("1,2", 1);
   run_->type("\x03");
+  expectEnd("ENTER A,B,C ? *Break*", "ENTER A,B,C ? 1,2*Break*", kBreakExitStatus);
   if (redirected()) {
-    ASSERT_TRUE(WIFEXITED(run_->waitExit()));
-    EXPECT_TRUE(run_->output().ends_with("ENTER A,B,C ? *Break*")) << run_->output();
     EXPECT_EQ(cellsFromStart(6), "1,2   ");
   } else {
-    waitClosingPrompt();
     EXPECT_EQ(screen().row(originRow_ - screen().scrolled), "ENTER A,B,C ? 1,2*Break*");
     EXPECT_EQ(screen().row(originRow_ + 1 - screen().scrolled), kClosingPrompt);
-    run_->type("x");
-    ASSERT_TRUE(WIFEXITED(run_->waitExit()));
   }
-  expectTerminalRestored();
 }
 
 TEST_P(OnTerminal, ClosingPromptIgnoresKeysTypedBeforeIt) {
@@ -337,16 +361,7 @@ TEST_P(OnTerminal, TypedAheadBatchPast255IsRefusedWholeWithOneBell) {
 TEST_P(OnTerminal, CtrlCTypedAheadWaitsForTheNextPrompt) {
   startAtCoefficients();
   run_->type("1,2,3\r\x03");
-  if (redirected()) {
-    ASSERT_TRUE(WIFEXITED(run_->waitExit()));
-    EXPECT_TRUE(run_->output().ends_with("(Y/N) ? *Break*")) << run_->output();
-  } else {
-    waitClosingPrompt();
-    EXPECT_TRUE(run_->screenShows("(Y/N) ? *Break*")) << screen().dump();
-    run_->type("x");
-    ASSERT_TRUE(WIFEXITED(run_->waitExit()));
-  }
-  expectTerminalRestored();
+  expectEnd("(Y/N) ? *Break*", "(Y/N) ? *Break*", kBreakExitStatus);
 }
 
 TEST_P(OnTerminal, WrapFollowsTheTerminalsNewWidth) {
@@ -400,16 +415,7 @@ TEST_P(OnTerminal, SigintIsCtrlBreak) {
   run_->type("1,2");
   expectShows("1,2", 3);
   run_->signal(SIGINT);
-  if (redirected()) {
-    ASSERT_TRUE(WIFEXITED(run_->waitExit()));
-    EXPECT_TRUE(run_->output().ends_with("ENTER A,B,C ? *Break*")) << run_->output();
-  } else {
-    waitClosingPrompt();
-    EXPECT_TRUE(run_->screenShows("ENTER A,B,C ? 1,2*Break*")) << screen().dump();
-    run_->type("x");
-    ASSERT_TRUE(WIFEXITED(run_->waitExit()));
-  }
-  expectTerminalRestored();
+  expectEnd("ENTER A,B,C ? *Break*", "ENTER A,B,C ? 1,2*Break*", kBreakExitStatus);
 }
 
 TEST_P(OnTerminal, NormalEndRestoresTheTerminal) {
@@ -525,18 +531,7 @@ TEST_P(OnTerminal, RunTimeErrorAtTheConsoleRestoresTheTerminal) {
   waitReading(kCoefficientPrompt);
   run_->type("1,-5,6\r");
   const std::string report = "Device unavailable in module VESKAR   at address 0ACC:0852";
-  if (!redirected()) {
-    waitClosingPrompt();
-    EXPECT_TRUE(run_->screenShows(report)) << screen().dump();
-    run_->type("x");
-  }
-  const int status = run_->waitExit();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ErrorNumber::deviceUnavailable));
-  if (redirected()) {
-    EXPECT_TRUE(run_->output().ends_with("\r\n" + report + "\r\n")) << run_->output();
-  }
-  expectTerminalRestored();
+  expectEnd("\r\n" + report + "\r\n", report, static_cast<int>(ErrorNumber::deviceUnavailable));
 }
 
 TEST_P(OnTerminal, KeysAreShownWhateverBytesFollowThem) {
@@ -639,17 +634,7 @@ TEST_P(OnTerminal, LoneCtrlDUnansweredEndsTheInput) {
   run_->type("1,2");
   expectShows("1,2", 3);
   run_->type("\x04");
-  const int status = run_->waitExit();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ErrorNumber::inputPastEnd));
-  const std::string report = "Input past end of file in module VESKAR   at address 0ACC:01A6";
-  if (redirected()) {
-    EXPECT_TRUE(run_->output().ends_with("ENTER A,B,C ? \r\n" + report + "\r\n")) << run_->output();
-  } else {
-    EXPECT_TRUE(run_->screenShows("ENTER A,B,C ? 1,2")) << screen().dump();
-    EXPECT_TRUE(run_->screenShows(report)) << screen().dump();
-  }
-  expectTerminalRestored();
+  expectInputPastEndAtTheCoefficients("ENTER A,B,C ? 1,2");
 }
 
 // Standard input from a file, the screen a terminal: the bytes are shown as
@@ -661,18 +646,10 @@ TEST_P(OnTerminal, RedirectedInputShownAsTypedUntilItsEnd) {
   o.redirectOutput = redirected();
   o.input = "0\r\n1,2\b3";
   run_ = std::make_unique<PtyRun>(o);
-  const int status = run_->waitExit();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ErrorNumber::inputPastEnd));
-  const std::string report = "Input past end of file in module VESKAR   at address 0ACC:01A6";
-  if (redirected()) {
-    EXPECT_TRUE(run_->output().ends_with("ENTER A,B,C ? \r\n" + report + "\r\n")) << run_->output();
-  } else {
-    EXPECT_TRUE(run_->screenShows("ENTER A,B,C ? 1,3")) << screen().dump();
-    EXPECT_TRUE(run_->screenShows(report)) << screen().dump();
+  expectInputPastEndAtTheCoefficients("ENTER A,B,C ? 1,3");
+  if (!redirected()) {
     EXPECT_FALSE(run_->screenShows("Hit any key"));
   }
-  expectTerminalRestored();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The platform behind the console: the standard streams, the keyboard and the
 // console screen. The real adapter (host_posix) talks to file descriptors and
-// the terminal; tests use an in-memory twin (tests/support/memory_host.h).
+// the terminal; tests use an in-memory twin (twins/memory_host.h).
 #pragma once
 
 #include <string_view>

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "support/memory_host.h"
-#include "support/memory_printer.h"
+#include "twins/memory_host.h"
+#include "twins/memory_printer.h"
 
 namespace veskar::testing {
 

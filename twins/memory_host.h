@@ -73,10 +73,9 @@ class MemoryHost : public Host {
     style.utf8Unsure = false;
   }
   void discardPendingInput() override {
-    ++discards;
     if (inputIsConsole_) input_.clear();
   }
-  void pauseBriefly() override { ++pauses; }
+  void pauseBriefly() override {}
   void waitForKey() override { ++keyWaits; }
   void beginRun() override { ++runsBegun; }
   void endRun() override {
@@ -105,9 +104,7 @@ class MemoryHost : public Host {
   // Each write to the screen, and the flushed standard output at its time.
   std::vector<std::string> echoWrites;
   std::vector<std::string> transcriptAtEcho;
-  int discards = 0;
   int inputEnds = 0;
-  int pauses = 0;
   int keyWaits = 0;
   int runsBegun = 0;
   int runsEnded = 0;
