@@ -24,6 +24,8 @@ struct Problem {
   const char* name;
   Single A, B, C;
   bool slowLoops;  // the plain loops take seconds: timed once
+  bool loopsAffordable = true;
+  bool traceOff = false;  // printout flag 0: a coefficient that rounds to 0 is searched in windows
 };
 
 // Each has a maximum-products figure far above 10000, so the progress count runs.
@@ -33,12 +35,21 @@ constexpr Problem kProblems[] = {
     {"5040,1,3000", 5040, 1, 3000, true},                // bound 15120000, 60 x 32 divisor pairs: prime
     {"6,13,6", 6, 13, 6, false},                         // found after 97 combinations
     {"720720,0.123,0.01", 720720, 0.123f, 0.01f, true},  // C rounds to 0: every F2 up to 7207 passes
+    // A or C rounds to 0, trace off: the windows. The first four and the
+    // last keep the plain loops busy for a quarter of an hour and more.
+    {"1470268800,1,0.3", 1470268800, 1, 0.3f, true, false, true},
+    {"0.3,1,1470268800", 0.3f, 1, 1470268800, true, false, true},
+    {"735134400,1,0.02", 735134400, 1, 0.02f, true, false, true},
+    {"0.02,1,735134400", 0.02f, 1, 735134400, true, false, true},
+    {"720720,1,0.4", 720720, 1, 0.4f, true, true, true},
+    {"1470268800,1509929984,0.3", 1470268800, 1509929984, 0.3f, true, false, true},  // found in a late row
 };
 
 void run(benchmark::State& state, SearchState (*search)(const SearchProblem&, SearchEvents&),
-         const Problem& p) {
+         const Problem& p, bool tracing) {
   setArithmeticEnvironment();
-  const SearchProblem problem{p.A, p.B, p.C, boundProduct(p.A, p.C), 1.0f};
+  SearchProblem problem{p.A, p.B, p.C, boundProduct(p.A, p.C), 1.0f};
+  problem.tracing = tracing;
   CountingEvents events;
   SearchState result;
   for (auto _ : state) {
@@ -53,13 +64,23 @@ void run(benchmark::State& state, SearchState (*search)(const SearchProblem&, Se
 void registerAll() {
   for (const Problem& p : kProblems) {
     benchmark::RegisterBenchmark((std::string("search/") + p.name).c_str(), [&p](benchmark::State& s) {
-      run(s, &factorSearch, p);
+      run(s, &factorSearch, p, !p.traceOff);
     })->Unit(benchmark::kMicrosecond);
   }
+  // Before the windows: the same problems enumerated pair by pair, as with
+  // the trace on (only where that takes seconds, not minutes).
   for (const Problem& p : kProblems) {
-    auto* b =
-        benchmark::RegisterBenchmark((std::string("literal loops/") + p.name).c_str(),
-                                     [&p](benchmark::State& s) { run(s, &testing::literalFactorSearch, p); });
+    if (!p.traceOff || !p.loopsAffordable) continue;
+    benchmark::RegisterBenchmark((std::string("search, every pair/") + p.name).c_str(),
+                                 [&p](benchmark::State& s) { run(s, &factorSearch, p, true); })
+        ->Unit(benchmark::kMicrosecond)
+        ->Iterations(1);
+  }
+  for (const Problem& p : kProblems) {
+    if (!p.loopsAffordable) continue;
+    auto* b = benchmark::RegisterBenchmark(
+        (std::string("literal loops/") + p.name).c_str(),
+        [&p](benchmark::State& s) { run(s, &testing::literalFactorSearch, p, !p.traceOff); });
     b->Unit(benchmark::kMicrosecond);
     if (p.slowLoops) b->Iterations(1);
   }

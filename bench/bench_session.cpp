@@ -19,12 +19,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "console/arith.h"
-#include "console/console.h"
-#include "console/runtime.h"
-#include "factoring/dialogue.h"
-#include "support/memory_host.h"
+#include "factoring/program.h"
+#include "twins/memory_host.h"
+#include "twins/memory_printer.h"
 
 extern char** environ;
 
@@ -49,6 +49,8 @@ std::string manyProblems() {
 // Printout flag 1 and one problem with 240 divisors on each side: 230,400
 // rejected candidates, two trace lines each, among 16,777 progress lines.
 std::string traceSession() { return "1\r\n720720,1,720720\r\nn\r\n"; }
+// The same with printout flag 2: every trace line goes to the printer too.
+std::string printedTraceSession() { return "2\r\n720720,1,720720\r\nn\r\n"; }
 
 // The in-memory host, keeping only the count of output bytes.
 class CountingHost final : public testing::MemoryHost {
@@ -59,13 +61,11 @@ class CountingHost final : public testing::MemoryHost {
 };
 
 void inProcess(benchmark::State& state, const std::string& script) {
-  setArithmeticEnvironment();
   std::size_t written = 0;
   for (auto _ : state) {
     CountingHost host(script);
-    Console console(host);
-    EndActions endActions;
-    const int status = runProgram(host, endActions, [&] { runDialogue(console); });
+    testing::MemoryPrinter printer;
+    const int status = runVeskar(host, printer);
     if (status != 0) state.SkipWithError("the session did not end normally");
     written = host.written;
   }
@@ -89,7 +89,8 @@ struct ProcessRun {
 // One run of the program: standard input from the file, standard output a
 // pipe read to its end here; under /usr/bin/time, which writes the peak
 // resident set in kilobytes and the user and system seconds to peakFile.
-ProcessRun runProcess(const std::string& binary, const std::string& inputFile, const std::string& peakFile) {
+ProcessRun runProcess(const std::string& binary, const std::string& inputFile, const std::string& peakFile,
+                      char** env) {
   ProcessRun run;
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return run;
@@ -104,7 +105,7 @@ ProcessRun runProcess(const std::string& binary, const std::string& inputFile, c
   char* argv[] = {const_cast<char*>(kTimeCommand),   format, output, const_cast<char*>(peakFile.c_str()),
                   const_cast<char*>(binary.c_str()), nullptr};
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, kTimeCommand, &actions, nullptr, argv, environ);
+  const int spawned = posix_spawn(&pid, kTimeCommand, &actions, nullptr, argv, env);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipeFds[1]);
   if (spawned != 0) {
@@ -127,7 +128,9 @@ ProcessRun runProcess(const std::string& binary, const std::string& inputFile, c
   return run;
 }
 
-void asProcess(benchmark::State& state, const std::string& script, const char* name) {
+// With printer, VESKAR_PRINTER is that value for the run.
+void asProcess(benchmark::State& state, const std::string& script, const char* name,
+               const std::string& printer = {}) {
   const std::string binary = binaryPath();
   if (::access(kTimeCommand, X_OK) != 0) {
     state.SkipWithError("needs /usr/bin/time (Debian package time)");
@@ -140,11 +143,19 @@ void asProcess(benchmark::State& state, const std::string& script, const char* n
     std::fwrite(script.data(), 1, script.size(), f);
     std::fclose(f);
   }
+  std::vector<std::string> variables;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!std::string_view(*e).starts_with("VESKAR_PRINTER=")) variables.emplace_back(*e);
+  }
+  if (!printer.empty()) variables.push_back("VESKAR_PRINTER=" + printer);
+  std::vector<char*> env;
+  for (std::string& v : variables) env.push_back(v.data());
+  env.push_back(nullptr);
   ProcessRun run;
   long peak = 0;
   double cpu = 0;
   for (auto _ : state) {
-    run = runProcess(binary, inputFile, peakFile);
+    run = runProcess(binary, inputFile, peakFile, env.data());
     if (run.status != 0) {
       state.SkipWithError(("no normal end of " + binary).c_str());
       break;
@@ -177,10 +188,24 @@ void BM_TraceSessionProcess(benchmark::State& state) {
   asProcess(state, traceSession(), "veskar_bench_trace.txt");
 }
 
+void BM_PrintedTraceSessionInProcess(benchmark::State& state) { inProcess(state, printedTraceSession()); }
+
+// The printer a spooler command that writes the paper to a file: within
+// twice the time of the same trace without the printer.
+void BM_PrintedTraceSessionProcess(benchmark::State& state) {
+  const std::string paper = (std::filesystem::temp_directory_path() / "veskar_bench_paper.txt").string();
+  asProcess(state, printedTraceSession(), "veskar_bench_printed.txt", "|cat > '" + paper + "'");
+  std::error_code missing;
+  state.counters["paper_bytes"] = static_cast<double>(std::filesystem::file_size(paper, missing));
+  std::filesystem::remove(paper, missing);
+}
+
 BENCHMARK(BM_ManyProblemsInProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManyProblemsProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TraceSessionInProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TraceSessionProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PrintedTraceSessionInProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintedTraceSessionProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace veskar

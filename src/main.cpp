@@ -2,13 +2,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/arith.h"
-#include "console/console.h"
 #include "console/host_posix.h"
-#include "console/printer.h"
-#include "console/printer_device.h"
-#include "console/runtime.h"
-#include "factoring/dialogue.h"
+#include "console/printer_linux.h"
+#include "factoring/program.h"
 
 namespace {
 
@@ -28,7 +24,8 @@ constexpr const char* kUsage =
     "\n"
     "Environment:\n"
     "  VESKAR_PRINTER          printer device path, or |command (default /dev/lp0)\n"
-    "  VESKAR_PRINTER_TIMEOUT  seconds to wait for the printer to take a byte\n";
+    "  VESKAR_PRINTER_TIMEOUT  seconds to wait for the printer to take a byte, and\n"
+    "                          for a printer command to end at the end of the run\n";
 
 }  // namespace
 
@@ -47,16 +44,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  veskar::setArithmeticEnvironment();
   veskar::PosixHost host;
-  host.beginRun();
-  // The printer is only configured here; it opens at its first byte.
   veskar::LinuxPrinterDevice printerDevice(veskar::printerSettingsFromEnvironment());
-  veskar::PrinterChannel printer(printerDevice);
-  veskar::Console console(host, &printer);
-  veskar::EndActions endActions;
-  endActions.atProgramEnd([&] { printer.closePrinter(); });
-  const int status = veskar::runProgram(host, endActions, [&] { veskar::runDialogue(console); });
-  host.endRun();
-  return status;
+  return veskar::runVeskar(host, printerDevice);
 }

@@ -111,7 +111,7 @@ void expectRounding(const IntCase& c, const std::function<std::int32_t(Extended)
   } else {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->number, ErrorNumber::overflow);
-    EXPECT_EQ(error->site, ErrorSite::searchRoundF1);
+    EXPECT_EQ(error->site, ErrorSite::searchRoundA);
     EXPECT_EQ(result, 12345);
   }
 }
@@ -139,7 +139,7 @@ TEST_F(ArithTest, RoundToInt32TiesToEvenWithinTheInt32Range) {
   };
   for (const IntCase& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<double>(detail::roundToDouble(c.value))));
-    expectRounding(c, [](Extended x) { return roundToInt32(x, ErrorSite::searchRoundF1); });
+    expectRounding(c, [](Extended x) { return roundToInt32(x, ErrorSite::searchRoundA); });
   }
 }
 
@@ -151,7 +151,7 @@ TEST_F(ArithTest, RoundToInt16TiesToEvenWithinTheInt16Range) {
   };
   for (const IntCase& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<double>(detail::roundToDouble(c.value))));
-    expectRounding(c, [](Extended x) { return roundToInt16(x, ErrorSite::searchRoundF1); });
+    expectRounding(c, [](Extended x) { return roundToInt16(x, ErrorSite::searchRoundA); });
   }
 }
 

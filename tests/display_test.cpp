@@ -88,14 +88,93 @@ TEST(LineDisplay, RepaintDrawsPromptAndLineFromColumnOne) {
   EXPECT_EQ(display.repaint("ENTER A,B,C ? ", {"1,2", 1}), "\rENTER A,B,C ? 1,2\x1b[3 q\x1b[?25h\x1b[2D");
 }
 
-TEST(LineDisplay, ResizeRedrawsAtTheNewWidth) {
+struct ResizeCase {
+  const char* name;
+  unsigned from, to;
+  std::size_t length;                        // of the text, the cursor at its end
+  bool rewraps;                              // the terminal rewraps its rows (tmux), else keeps them (xterm)
+  std::optional<bool> known = std::nullopt;  // what earlier resizes showed
+};
+
+void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
+
+class ResizeOnATerminal : public ::testing::TestWithParam<ResizeCase> {};
+
+// The terminal after its own change to the new width, asked where its cursor
+// stands: the line is drawn afresh from its first row, the prompt's part on
+// that row included, with nothing left over below.
+TEST_P(ResizeOnATerminal, DrawsTheLineAfreshFromItsFirstRow) {
+  const ResizeCase& c = GetParam();
+  const std::string prompt = "ENTER A,B,C ? ";
+  const EditLine line{std::string(c.length, 'x'), c.length};
+  const std::size_t end = prompt.size() + c.length;
+  constexpr int kRows = 8;
+  LineDisplay display(c.from, prompt.size(), DisplayStyle{});
+  std::string drawn = display.open();
+  drawn += display.update(line);
+  testing::VtermScreen screen(kRows, static_cast<int>(c.rewraps ? c.to : c.from), "\r\n" + prompt);
+  if (c.rewraps) {
+    // As the terminal rewraps it: the whole screen line at the new width.
+    screen.feed(line.text);
+  } else {
+    screen.feed(drawn);
+    screen.resize(kRows, static_cast<int>(c.to));
+  }
+  const unsigned column = static_cast<unsigned>(screen.cursorCol()) + 1;
+  ASSERT_EQ(column, c.rewraps ? end % c.to + 1 : std::min<std::size_t>(end % c.from, c.to - 1) + 1);
+  std::optional<bool> rewraps = c.known;
+  screen.feed(display.resize(c.to, line, column, prompt, rewraps));
+  EXPECT_EQ(rewraps.value_or(false), c.rewraps);
+  const std::string all = prompt + line.text;
+  for (std::size_t r = 0; r * c.to < all.size(); ++r) {
+    EXPECT_EQ(screen.row(1 + static_cast<int>(r)), all.substr(r * c.to, c.to)) << r << "\n" << screen.dump();
+  }
+  const int lastRow = 1 + static_cast<int>((all.size() - 1) / c.to);
+  for (int r = lastRow + 1; r < kRows; ++r) EXPECT_EQ(screen.row(r), "") << screen.dump();
+  EXPECT_EQ(screen.cursorRow(), 1 + static_cast<int>(end / c.to));
+  EXPECT_EQ(screen.cursorCol(), static_cast<int>(end % c.to));
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ResizeOnATerminal,
+                         ::testing::Values(ResizeCase{"NarrowerKeepingRows", 80, 40, 30, false},
+                                           ResizeCase{"NarrowerRewrapping", 80, 40, 30, true},
+                                           ResizeCase{"WiderKeepingRows", 40, 80, 50, false},
+                                           ResizeCase{"WiderRewrapping", 40, 80, 50, true},
+                                           ResizeCase{"ThreeRowsToTwoKeepingRows", 30, 45, 65, false},
+                                           ResizeCase{"OneRowToThreeKeepingRows", 80, 20, 40, false},
+                                           // The cursor on the second row at 80 and in column 15 at 40 either
+                                           // way: what an earlier resize showed decides, else the rows kept.
+                                           ResizeCase{"EitherWayKeepingRows", 80, 40, 80, false},
+                                           ResizeCase{"EitherWayRewrappingAsShownBefore", 80, 40, 80, true,
+                                                      true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Continued without a stop: the cursor is where it was left, and the line is
+// drawn again from its first row, over the part of a wrapped prompt there.
+TEST(LineDisplay, RepaintWithTheCursorWhereItWasKeepsTheScreen) {
+  const std::string prompt = "2 = 1 + OUTPUT TO PRINTER ? ";  // wraps at 20
+  const EditLine line{std::string(15, 'x'), 15};
+  LineDisplay display(20, prompt.size(), DisplayStyle{});
+  testing::VtermScreen screen(6, 20, prompt);
+  screen.feed(display.open());
+  screen.feed(display.update(line));
+  const std::string before = screen.dump();
+  screen.feed(display.repaint(prompt, line, static_cast<unsigned>(screen.cursorCol()) + 1));
+  EXPECT_EQ(screen.dump(), before);
+  EXPECT_EQ(screen.cursorRow(), 2);
+  EXPECT_EQ(screen.cursorCol(), 3);
+}
+
+TEST(LineDisplay, ResizeWithoutAnAnswerTakesTheRowsAsRewrapped) {
   // 30 characters after a 14-column prompt: one row at 80 columns, two at
   // 40, where a rewrapping terminal has put the cursor on the second row.
   LineDisplay display(80, 14, DisplayStyle{});
   display.open();
   const EditLine line{std::string(30, 'x'), 30};
   display.update(line);
-  EXPECT_EQ(display.resize(40, line), "\x1b[1A\x1b[10C" + std::string(30, 'x'));
+  std::optional<bool> rewraps;
+  EXPECT_EQ(display.resize(40, line, std::nullopt, "ENTER A,B,C ? ", rewraps),
+            "\x1b[1A\x1b[10C" + std::string(30, 'x'));
 }
 
 // The display's bytes fed to a real emulator must give the screen a line
@@ -183,7 +262,8 @@ TEST(LineDisplay, DumbTerminalGetsNoSequenceForResizeOrRepaint) {
   dumb.dumb = true;
   LineDisplay display(80, 3, dumb, "P? ");
   display.update({"abc", 3});
-  EXPECT_EQ(display.resize(40, {"abc", 3}), "");
+  std::optional<bool> rewraps;
+  EXPECT_EQ(display.resize(40, {"abc", 3}, std::nullopt, "P? ", rewraps), "");
   // Continued on a fresh screen line: the prompt and the line again.
   EXPECT_EQ(display.repaint("P? ", {"abc", 1}), "\rP? abc\rP? a");
 }
@@ -212,6 +292,52 @@ TEST(LineDisplayOnAnEmulator, DumbTerminalKeepsTheLineInStep) {
     shown.erase(shown.find_last_not_of(' ') + 1);
     ASSERT_EQ(screen.row(0), shown) << "step " << step;
     ASSERT_EQ(screen.cursorCol(), static_cast<int>(3 + line.cursor)) << "step " << step;
+  }
+}
+
+// A line taller than the screen is shown in part: whatever rows the screen
+// holds must show the line's cells of those rows, and the cursor its cell
+// (which row of the line is at the top follows from the cursor's row).
+TEST(LineDisplayOnAnEmulator, LineTallerThanTheScreenStaysInStep) {
+  std::mt19937 rng(2026);
+  const EditAction actions[] = {EditAction::typeChar,  EditAction::typeChar,    EditAction::left,
+                                EditAction::right,     EditAction::home,        EditAction::end,
+                                EditAction::backspace, EditAction::deleteChar,  EditAction::wordLeft,
+                                EditAction::wordRight, EditAction::toggleInsert};
+  struct Geometry {
+    int width;
+    std::size_t start;
+    int rows;
+  };
+  for (const Geometry g :
+       {Geometry{20, 14, 10}, Geometry{7, 3, 5}, Geometry{10, 12, 4}, Geometry{10, 10, 3}}) {
+    testing::VtermScreen screen(g.rows, g.width);
+    const std::string prompt(g.start, 'P');
+    screen.feed(std::string(g.rows - 1, '\n') + prompt);
+    LineDisplay display(g.width, g.start, DisplayStyle{});
+    display.setHeight(static_cast<unsigned>(g.rows), prompt);
+    screen.feed(display.open());
+    EditLine line;
+    for (int step = 0; step < 600; ++step) {
+      const EditAction a = actions[rng() % std::size(actions)];
+      const int repeat = a == EditAction::typeChar && rng() % 6 == 0 ? 120 : 1;
+      for (int i = 0; i < repeat; ++i) applyAction(line, a, static_cast<char>('a' + rng() % 26));
+      screen.feed(display.update(line));
+      const std::size_t at = g.start + line.cursor;
+      ASSERT_EQ(screen.cursorCol(), static_cast<int>(at % g.width)) << "step " << step;
+      const int shift =
+          static_cast<int>(at / g.width) - screen.cursorRow();  // the line's row on screen row 0
+      std::string expected = prompt + line.text;
+      expected.resize((g.start + kMaxLineLength) / g.width * g.width + g.width, ' ');
+      for (int row = 0; row < g.rows; ++row) {
+        const int r = row + shift;
+        if (r < static_cast<int>(g.start / g.width) || r * g.width >= static_cast<int>(expected.size()))
+          continue;
+        ASSERT_EQ(screen.cells(row), expected.substr(static_cast<std::size_t>(r * g.width), g.width))
+            << "width " << g.width << " rows " << g.rows << " step " << step << " row " << row << "\n"
+            << screen.dump();
+      }
+    }
   }
 }
 

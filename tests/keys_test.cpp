@@ -39,6 +39,7 @@ TEST_P(DecodesSequence, ToItsKey) {
 Key byte(unsigned char code, std::uint8_t mods = 0) { return {K::byte, code, mods}; }
 Key named(KeyName name, std::uint8_t mods = 0) { return {name, 0, mods}; }
 Key fkey(unsigned char n, std::uint8_t mods = 0) { return {K::function, n, mods}; }
+Key report(unsigned row, unsigned column) { return {K::cursorReport, 0, 0, row, column}; }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DecodesSequence,
@@ -69,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"OldSs3Modifier", "\x1bO5D", named(K::left, kCtrl), 0},
         DecodeCase{"F1Ss3", "\x1bOP", fkey(1), 0}, DecodeCase{"F4Ss3", "\x1bOS", fkey(4), 0},
         DecodeCase{"ShiftF1Xterm", "\x1b[1;2P", fkey(1, kShift), 0},
+        DecodeCase{"F3Csi", "\x1b[R", fkey(3), 0},
+        DecodeCase{"CursorReport", "\x1b[12;40R", report(12, 40), 0},
+        DecodeCase{"XtermShiftF3ReadsAsAReport", "\x1b[1;2R", report(1, 2), 0},
         DecodeCase{"F1Rxvt", "\x1b[11~", fkey(1), 0}, DecodeCase{"F5", "\x1b[15~", fkey(5), 0},
         DecodeCase{"F6", "\x1b[17~", fkey(6), 0}, DecodeCase{"F10", "\x1b[21~", fkey(10), 0},
         DecodeCase{"F12", "\x1b[24~", fkey(12), 0}, DecodeCase{"CtrlF12", "\x1b[24;5~", fkey(12, kCtrl), 0},
@@ -137,6 +141,9 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
   const std::string rows[] = {
       "\x1b[200~",     // bracketed paste start
       "\x1b[I",        // focus in
+      "\x1b[M !!",     // a mouse report, old form
+      "\x1b[M\x1b[A",  // its bytes can be anything
+      "\x1b[<0;3;4M",  // a mouse report, SGR form
       "\x1b[?1;2c",    // a device attributes answer
       "\x1b[1;5X",     // an unknown final
       "\x1b[99~",      // an unknown number
@@ -238,6 +245,10 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"ShiftUp", named(K::up, kShift), A::bell},
         ActionCase{"AltPageUp", named(K::pageUp, kAlt), A::none},
         ActionCase{"AltConsoleCharacter", Key{K::text, 0x82, kAlt}, A::none},
+        // A report nobody asked for: on row 1 it may be F3 with modifiers.
+        ActionCase{"UnaskedReportOnRowOneIsShiftF3", report(1, 2), A::bell},
+        ActionCase{"UnaskedReportOnRowOneColumnOneIsF3", report(1, 1), A::none},
+        ActionCase{"UnaskedReportElsewhere", report(7, 2), A::none},
         ActionCase{"UnknownSequence", named(K::unknown), A::none}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,11 +1,13 @@
+#include "console/lineinput.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
 #include "console/console.h"
-#include "console/input.h"
-#include "support/memory_host.h"
+#include "twins/memory_host.h"
+#include "twins/memory_printer.h"
 
 namespace veskar {
 namespace {
@@ -17,7 +19,7 @@ constexpr std::array kOneString{FieldKind::string};
 
 TEST(LineInput, PromptContinuesTheOpenLineAndALineEndFollows) {
   MemoryHost host("yes\r");
-  Console console(host);
+  Console console(host, testing::unusedPrinter());
   printString(console.screen, "QUESTION ", PrintSeparator::semicolon);
   const auto values = lineInput(console, {"", kOneString, ErrorSite::continueEntry});
   EXPECT_EQ(values.at(0).text, "yes");
@@ -27,7 +29,7 @@ TEST(LineInput, PromptContinuesTheOpenLineAndALineEndFollows) {
 
 TEST(LineInput, RejectedLinesAreAskedAgainAndOnlyTheGoodLineCounts) {
   MemoryHost host("9,9\r9,9,1E39\r9,9,9%x\r1,2,3\r");
-  Console console(host);
+  Console console(host, testing::unusedPrinter());
   const auto values = lineInput(console, {"ENTER A,B,C ", kThree, ErrorSite::coefficientEntry});
   ASSERT_EQ(values.size(), 3u);
   EXPECT_EQ(values[0].number, 1.0f);
@@ -42,7 +44,7 @@ TEST(LineInput, RejectedLinesAreAskedAgainAndOnlyTheGoodLineCounts) {
 
 TEST(LineInput, EmptyPromptRepeatsOnlyTheQuestionMark) {
   MemoryHost host("abc\r3.5%\r1\r");
-  Console console(host);
+  Console console(host, testing::unusedPrinter());
   printString(console.screen, "2 = 1 + OUTPUT TO PRINTER ", PrintSeparator::semicolon);
   constexpr std::array kOne{FieldKind::number};
   EXPECT_EQ(lineInput(console, {"", kOne, ErrorSite::flagEntry}).at(0).number, 1.0f);
@@ -53,7 +55,7 @@ TEST(LineInput, EmptyPromptRepeatsOnlyTheQuestionMark) {
 
 TEST(LineInput, EndOfInputIsReportedAtTheEntrysSite) {
   MemoryHost host("1,2\r");
-  Console console(host);
+  Console console(host, testing::unusedPrinter());
   try {
     lineInput(console, {"ENTER A,B,C ", kThree, ErrorSite::coefficientEntry});
     FAIL() << "lineInput returned without a valid line";

@@ -1,5 +1,6 @@
 // Proves formatNumber on every finite float: all 2^32 bit patterns except
-// NaNs and infinities, compared with the exact-decimal reference.
+// NaNs and infinities, compared with the reference of
+// tests/support/numtext_reference.h.
 //
 // The reference runs once per magnitude; the production function runs on
 // both signs, the negative text being expected as "-" plus the positive
@@ -20,7 +21,7 @@
 #include <vector>
 
 #include "console/numtext.h"
-#include "support/exact_decimal.h"
+#include "support/numtext_reference.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "support/exact_decimal.h"
+#include "support/numtext_reference.h"
 
 namespace veskar {
 namespace {
@@ -139,7 +139,8 @@ TEST(NumberText, DigitsAfterTheEighthDecideNothingEarly) {
 }
 
 // Anchors the reference's exact expansion itself on values whose digits
-// are known in full.
+// are known in full: a C library whose conversion rounds long expansions
+// instead of printing every digit fails here.
 TEST(ExactDecimalReference, ExpandsKnownValuesExactly) {
   struct ExactCase {
     float value;

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "support/memory_host.h"
-#include "support/memory_printer.h"
 #include "support/raised_error.h"
+#include "twins/memory_host.h"
+#include "twins/memory_printer.h"
 
 namespace veskar {
 namespace {
@@ -30,6 +30,8 @@ TEST(PrinterChannel, OpensAtItsFirstByteAndClosesOnce) {
   printer.echo(Statement().text("IS PRIME").end(), ErrorSite::echoPrime);
   EXPECT_EQ(device.opens, 1);
   EXPECT_EQ(device.paper, "\r\nIS PRIME\r\n");
+  // Each statement reaches the device whole, in one write.
+  EXPECT_EQ(device.writes, 2);
 
   printer.closePrinter();
   printer.closePrinter();
@@ -129,12 +131,14 @@ TEST(PrinterChannel, AbsentPrinterIsDeviceUnavailableBeforeAnyByte) {
 struct FailureCase {
   PrinterCondition condition;
   ErrorNumber error;
+  const char* report;  // the line that ends the run
 };
 
 class PrinterFailure : public ::testing::TestWithParam<FailureCase> {};
 
 // The condition arrives in the middle of a line: the bytes before it are on
-// paper, nothing after it is sent, and the device is closed at the end.
+// paper, nothing after it is sent, the run ends with the condition's report,
+// and the device is closed at the end.
 TEST_P(PrinterFailure, EndsTheStatementWithItsError) {
   MemoryPrinter device;
   PrinterChannel printer(device);
@@ -144,6 +148,7 @@ TEST_P(PrinterFailure, EndsTheStatementWithItsError) {
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, GetParam().error);
   EXPECT_EQ(error->site, ErrorSite::echoFactors);
+  EXPECT_EQ(errorReportLine(error->number, error->site), GetParam().report);
   EXPECT_EQ(device.paper, "ABC");
   printer.closePrinter();
   EXPECT_EQ(device.closes, 1);
@@ -151,12 +156,18 @@ TEST_P(PrinterFailure, EndsTheStatementWithItsError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Conditions, PrinterFailure,
-    ::testing::Values(FailureCase{PrinterCondition::notReady, ErrorNumber::deviceTimeout},
-                      FailureCase{PrinterCondition::outOfPaper, ErrorNumber::outOfPaper},
-                      FailureCase{PrinterCondition::writeFault, ErrorNumber::deviceFault},
-                      FailureCase{PrinterCondition::noSuchUnit, ErrorNumber::deviceUnavailable},
-                      FailureCase{PrinterCondition::otherFailure, ErrorNumber::deviceIOError},
-                      FailureCase{PrinterCondition::refused, ErrorNumber::deviceUnavailable}));
+    ::testing::Values(FailureCase{PrinterCondition::notReady, ErrorNumber::deviceTimeout,
+                                  "Device timeout in module VESKAR   at address 0ACC:0A70"},
+                      FailureCase{PrinterCondition::outOfPaper, ErrorNumber::outOfPaper,
+                                  "Out of paper in module VESKAR   at address 0ACC:0A70"},
+                      FailureCase{PrinterCondition::writeFault, ErrorNumber::deviceFault,
+                                  "Device fault in module VESKAR   at address 0ACC:0A70"},
+                      FailureCase{PrinterCondition::noSuchUnit, ErrorNumber::deviceUnavailable,
+                                  "Device unavailable in module VESKAR   at address 0ACC:0A70"},
+                      FailureCase{PrinterCondition::otherFailure, ErrorNumber::deviceIOError,
+                                  "Device I/O error in module VESKAR   at address 0ACC:0A70"},
+                      FailureCase{PrinterCondition::refused, ErrorNumber::deviceUnavailable,
+                                  "Device unavailable in module VESKAR   at address 0ACC:0A70"}));
 
 }  // namespace
 }  // namespace veskar

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "support/search_log.h"
@@ -22,6 +23,21 @@ std::vector<Single> linesOfSteps(ProgressState& state, std::uint64_t steps) {
   Counts counts;
   for (std::uint64_t i = 0; i < steps; ++i) progressStep(state, counts);
   return counts.lines;
+}
+
+TEST(ProgressLine, CountThenText) {
+  const struct {
+    Single count;
+    const char* line;
+  } rows[] = {
+      {10, " 10  PRODUCTS CHECKED SO FAR"},          {100, " 100  PRODUCTS CHECKED SO FAR"},
+      {1000, " 1000  PRODUCTS CHECKED SO FAR"},      {1000000, " 1000000  PRODUCTS CHECKED SO FAR"},
+      {10000000, " 1E+07  PRODUCTS CHECKED SO FAR"}, {10001000, " 1.0001E+07  PRODUCTS CHECKED SO FAR"}};
+  for (const auto& row : rows) {
+    testing::PaperChannel paper;
+    progressLine(row.count).printOn(paper);
+    EXPECT_EQ(paper.bytes, std::string(row.line) + "\r\n");
+  }
 }
 
 // Any state that the steps reach once the count has passed 1000: the step and

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
-#include "support/memory_host.h"
+#include "support/raised_error.h"
 #include "support/vterm_screen.h"
+#include "twins/memory_host.h"
+#include "twins/memory_printer.h"
 
 namespace veskar {
 namespace {
@@ -16,14 +19,14 @@ using testing::MemoryHost;
 using testing::VtermScreen;
 
 std::string readFrom(MemoryHost& host) {
-  Console console(host);
+  Console console(host, testing::unusedPrinter());
   return readLine(console, ErrorSite::coefficientEntry);
 }
 
 // A terminal at both ends, after the coefficient prompt.
 struct AtPrompt {
   explicit AtPrompt(std::string_view keys, bool outputIsConsole = true)
-      : host(keys, true, outputIsConsole), console(host) {
+      : host(keys, true, outputIsConsole), console(host, testing::unusedPrinter()) {
     console.screen.writeText("ENTER A,B,C ? ");
   }
   std::string read() { return readLine(console, ErrorSite::coefficientEntry); }
@@ -85,7 +88,7 @@ TEST(RedirectedKeys, CtrlCAndSignalledBreakEndTheRead) {
 
 TEST(ConsoleOutput, RedirectedInputIsShownAsTypedAndNotWrittenAgain) {
   MemoryHost host("ab\bc\x07\r", false, true);
-  Console console(host);
+  Console console(host, testing::unusedPrinter());
   console.screen.writeText("? ");
   EXPECT_EQ(readLine(console, ErrorSite::flagEntry), "ac");
   VtermScreen screen(3, 80);
@@ -147,6 +150,32 @@ std::vector<std::string> rowsSeen(const MemoryHost& host) {
   return rows;
 }
 
+// The locale does not say UTF-8: the terminal is asked, by the move of its
+// cursor over a two-byte character.
+TEST(CharacterSet, TheTerminalTellsWhenTheLocaleDoesNot) {
+  const struct {
+    std::deque<std::string> answers;
+    bool utf8;
+    bool probed;  // the character written, then blanked
+  } cases[] = {
+      {{"\x1b[5;15R", "\x1b[5;16R"}, true, true},   // one column: UTF-8
+      {{"\x1b[5;15R", "\x1b[5;17R"}, false, true},  // two: bytes
+      {{""}, false, false},                         // no answer: as the locale says
+      {{"\x1b[5;80R"}, false, false},               // at the right edge: asked later
+  };
+  for (const auto& c : cases) {
+    AtPrompt p("\xc3\xa9\r");
+    p.host.style.utf8 = false;
+    p.host.style.utf8Unsure = true;
+    p.host.cursorAnswers = c.answers;
+    const std::string text = p.read();
+    EXPECT_EQ(text, c.utf8 ? "\x82" : "\xc3\xa9") << c.answers.front();
+    EXPECT_EQ(p.host.style.utf8, c.utf8);
+    const std::string blanked = c.utf8 ? "\x1b[1D \x1b[1D" : "\x1b[2D  \x1b[2D";
+    EXPECT_EQ(p.host.out.find(blanked) != std::string::npos, c.probed) << p.host.out;
+  }
+}
+
 TEST(TypedAhead, WaitingKeysGoInWithOneRedraw) {
   AtPrompt p("12345\r");
   EXPECT_EQ(p.read(), "12345");
@@ -181,6 +210,74 @@ TEST(TerminalKeys, ScreenIsWrittenOutBeforeEachKeyIsAwaited) {
     p.read();
     EXPECT_FALSE(p.host.unflushedAtRead) << "output is the console: " << outputIsConsole;
   }
+}
+
+TEST(TypedAhead, BatchIsShownBeforeBytesThatMakeNoKey) {
+  // A character without a console code, a paste's end marker, a focus
+  // report: nothing to type, and no reason to hold back the keys before.
+  for (const std::string tail : {"\xe2\x82\xac", "\x1b[201~", "\x1b[I", "\xff"}) {
+    AtPrompt p("12" + tail);
+    p.host.queuePause();
+    p.host.queue("3\r");
+    EXPECT_EQ(p.read(), "123");
+    const std::vector<std::string> expected{"ENTER A,B,C ?", "ENTER A,B,C ? 12", "ENTER A,B,C ? 123"};
+    EXPECT_EQ(rowsSeen(p.host), expected) << tail;
+  }
+}
+
+// A lone Ctrl-D asks the terminal for its cursor position; the answer is
+// swallowed and Ctrl-D typed, no answer in time is the end of input.
+TEST(LoneCtrlD, AnsweredIsTypedAndTheAnswerSwallowed) {
+  AtPrompt p("1");
+  p.host.cursorAnswers = {"\x1b[3;17R"};
+  p.host.queuePause();
+  p.host.queue("\x04");
+  p.host.queuePause();
+  p.host.queue("\r");
+  EXPECT_EQ(p.read(), "1\x04");
+  EXPECT_NE(p.host.out.find("\x1b[6n"), std::string::npos);
+  EXPECT_EQ(p.screen().row(0), "ENTER A,B,C ? 1\u2666");
+  EXPECT_EQ(p.host.inputEnds, 0);
+}
+
+TEST(LoneCtrlD, UnansweredIsTheEndOfInputForGood) {
+  for (const bool outputIsConsole : {true, false}) {
+    AtPrompt p("1", outputIsConsole);
+    // With output redirected the first key asks where the line starts.
+    p.host.cursorAnswers = outputIsConsole ? std::deque<std::string>{""} : std::deque<std::string>{"", ""};
+    p.host.queuePause();
+    p.host.queue("\x04");
+    p.host.queuePause();
+    p.host.queue("2\r");
+    try {
+      p.read();
+      FAIL() << "the read went on";
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.number, ErrorNumber::inputPastEnd);
+    }
+    EXPECT_EQ(p.host.inputEnds, 1);
+    // The request goes to the terminal, never into redirected output.
+    EXPECT_NE((outputIsConsole ? p.host.out : p.host.echo).find("\x1b[6n"), std::string::npos);
+    if (!outputIsConsole) {
+      EXPECT_EQ(p.host.out, "ENTER A,B,C ? ");
+    }
+  }
+}
+
+TEST(LoneCtrlD, WithinABurstIsTypedWithoutAsking) {
+  AtPrompt p(
+      "1\x04"
+      "2\r");
+  EXPECT_EQ(p.read(),
+            "1\x04"
+            "2");
+  EXPECT_EQ(p.host.out.find("\x1b[6n"), std::string::npos);
+}
+
+TEST(LoneCtrlD, RedirectedInputNeverAsks) {
+  MemoryHost host("1\x04\r", false, true);
+  EXPECT_EQ(readFrom(host), "1\x04");
+  EXPECT_EQ(host.out.find("\x1b[6n"), std::string::npos);
 }
 
 TEST(TypedAhead, BatchPast255IsRefusedWholeWithOneBell) {
@@ -221,9 +318,12 @@ TEST(TerminalKeys, BreakInsideASequenceComesAfterItsBytes) {
   EXPECT_EQ(p.screen().row(0), "ENTER A,B,C ? 12");
 }
 
-TEST(TerminalKeys, EndOfInputIsInputPastEnd) {
+TEST(TerminalKeys, EndOfInputIsInputPastEndAtTheEntrysSite) {
   AtPrompt p("12");
-  EXPECT_THROW(p.read(), RunTimeError);
+  const auto error = test::raisedError([&] { p.read(); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, ErrorNumber::inputPastEnd);
+  EXPECT_EQ(error->site, ErrorSite::coefficientEntry);
 }
 
 TEST(TerminalEvents, ResizeWrapsAtTheNewWidth) {
@@ -258,6 +358,30 @@ TEST(ConsoleInputRedirectedOutput, EchoOnTerminalTextOnOutput) {
   EXPECT_EQ(s.bells, 1);
 }
 
+TEST(ConsoleInputRedirectedOutput, ATerminalThatDoesNotAnswerIsAskedOnce) {
+  AtPrompt p("1\r2\r", false);
+  p.host.cursorAnswers = {""};
+  EXPECT_EQ(p.read(), "1");
+  EXPECT_EQ(p.read(), "2");
+  const std::string& echo = p.host.echo;
+  EXPECT_NE(echo.find("\x1b[6n"), std::string::npos);
+  EXPECT_EQ(echo.find("\x1b[6n"), echo.rfind("\x1b[6n")) << echo;
+}
+
+// Its reader copies standard output to the terminal: the line starts where
+// the terminal's cursor stands after the prompt, and makes way for the copy.
+TEST(ConsoleInputRedirectedOutput, CopiedPromptPlacesTheLine) {
+  AtPrompt p("ab\r", false);
+  p.host.cursorAnswers = {"\x1b[3;15R"};
+  EXPECT_EQ(p.read(), "ab");
+  VtermScreen s(5, 80, "ENTER A,B,C ? ");
+  s.feed(p.host.echo);
+  // The echo taken off again, the cursor back at the line's start, no new row.
+  EXPECT_EQ(s.row(0), "ENTER A,B,C ?");
+  EXPECT_EQ(s.cursorRow(), 0);
+  EXPECT_EQ(s.cursorCol(), 14);
+}
+
 TEST(ConsoleInputRedirectedOutput, BreakLeavesTheTerminalOnANewRow) {
   AtPrompt p("ab\x03", false);
   EXPECT_THROW(p.read(), BreakAtPrompt);
@@ -269,7 +393,7 @@ TEST(ConsoleInputRedirectedOutput, BreakLeavesTheTerminalOnANewRow) {
 
 TEST(ColumnBookkeeping, TypedTextAdvancesTheScreenColumn) {
   MemoryHost host("1,2,3\r");
-  Console console(host);
+  Console console(host, testing::unusedPrinter());
   console.screen.writeText("ENTER A,B,C ? ");
   readLine(console, ErrorSite::coefficientEntry);
   EXPECT_EQ(console.screen.column(), 19u);

@@ -9,9 +9,9 @@
 #include "console/console.h"
 #include "factoring/bound.h"
 #include "factoring/search.h"
-#include "support/memory_host.h"
 #include "support/raised_error.h"
 #include "support/search_log.h"
+#include "twins/memory_host.h"
 
 namespace veskar {
 namespace {
@@ -39,7 +39,7 @@ const char* const kAnswerBox[] = {"", "*******************************", "*     
 struct Fixture {
   MemoryHost host;
   RecordingPrinter printer{&host.out};
-  Console console{host, &printer};
+  Console console{host, printer};
 
   // One problem's search and answer, as the dialogue runs them.
   void solve(Single A, Single B, Single C, Single printoutFlag, Single progressFlag = 0.0f) {
@@ -102,17 +102,6 @@ TEST_F(ReportTest, PrimeLineBetweenTwoEmptyLines) {
     printPrime(f.console, 1.0f, row.A, row.B, row.C);
     EXPECT_EQ(f.host.out, lines({"", row.line, ""}));
   }
-}
-
-TEST_F(ReportTest, ProgressLines) {
-  const struct {
-    Single count;
-    const char* line;
-  } rows[] = {
-      {10, " 10  PRODUCTS CHECKED SO FAR"},          {100, " 100  PRODUCTS CHECKED SO FAR"},
-      {1000, " 1000  PRODUCTS CHECKED SO FAR"},      {1000000, " 1000000  PRODUCTS CHECKED SO FAR"},
-      {10000000, " 1E+07  PRODUCTS CHECKED SO FAR"}, {10001000, " 1.0001E+07  PRODUCTS CHECKED SO FAR"}};
-  for (const auto& row : rows) EXPECT_EQ(printed(progressLine(row.count)), std::string(row.line) + "\r\n");
 }
 
 // 1, -5, 6: five rejected candidates, then (1 X - 2)(1 X - 3).
@@ -209,16 +198,6 @@ TEST_F(ReportTest, ProgressLinesStayOnTheScreen) {
   const std::size_t third = f.host.out.find(" FACTORS: (-1 X + 1 )  (-6 X + 6 )\r\n");
   EXPECT_LT(second, ten);
   EXPECT_LT(ten, third);
-}
-
-TEST_F(ReportTest, NoPrinterChannelMeansDeviceUnavailableAtTheFirstEcho) {
-  MemoryHost host;
-  Console console(host);
-  const auto error = test::raisedError([&] { printPrime(console, 2.0f, 1, 2, 3); });
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->number, ErrorNumber::deviceUnavailable);
-  EXPECT_EQ(error->site, ErrorSite::echoPrimeBefore);
-  EXPECT_EQ(host.out, lines({"", " 1 X^2 +  2 X +  3  IS PRIME", ""}));
 }
 
 }  // namespace

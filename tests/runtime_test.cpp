@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "support/memory_host.h"
+#include "console/console.h"
+#include "twins/memory_host.h"
+#include "twins/memory_printer.h"
 
 namespace veskar {
 namespace {
@@ -17,19 +19,6 @@ TEST(ErrorReport, LineHasTextModuleAndAddress) {
             "Overflow in module VESKAR   at address 0ACC:02DE");
   EXPECT_EQ(errorReportLine(ErrorNumber::inputPastEnd, ErrorSite::flagEntry),
             "Input past end of file in module VESKAR   at address 0ACC:0112");
-}
-
-TEST(ErrorReport, TextsOfEveryError) {
-  const std::pair<ErrorNumber, const char*> rows[] = {
-      {ErrorNumber::overflow, "Overflow"},
-      {ErrorNumber::deviceTimeout, "Device timeout"},
-      {ErrorNumber::deviceFault, "Device fault"},
-      {ErrorNumber::outOfPaper, "Out of paper"},
-      {ErrorNumber::deviceIOError, "Device I/O error"},
-      {ErrorNumber::inputPastEnd, "Input past end of file"},
-      {ErrorNumber::deviceUnavailable, "Device unavailable"},
-  };
-  for (const auto& [number, text] : rows) EXPECT_EQ(errorText(number), text);
 }
 
 struct EndCase {
@@ -53,7 +42,8 @@ TEST_P(ProgramEnd, WritesReportPromptAndStatus) {
   std::vector<int> ran;
   actions.atProgramEnd([&] { ran.push_back(1); });
   actions.atProgramEnd([&] { ran.push_back(2); });
-  const int status = runProgram(host, actions, [&] {
+  Console console(host, testing::unusedPrinter());
+  const int status = runProgram(console, actions, [&] {
     host.writeOut("ENTER A,B,C ? ");
     if (c.ending == 1) raiseRunTimeError(ErrorNumber::overflow, ErrorSite::searchRoundA);
     if (c.ending == 2) breakAtPrompt();
@@ -79,17 +69,25 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"BreakRedirected", false, false, 2, "ENTER A,B,C ? *Break*", 130, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ProgramEnd, ClosingPromptDiscardsKeysTypedBeforeIt) {
-  MemoryHost host("", true, true);
+// Keys typed before the break and during the closing prompt's pause do not
+// answer the prompt: the key it waits for is one typed after the pause.
+class TypingHost final : public MemoryHost {
+ public:
+  TypingHost() : MemoryHost("", true, true) {}
+  void pauseBriefly() override { queue("k"); }
+  void waitForKey() override { pendingAtWait = unread(); }
+  std::size_t pendingAtWait = 99;
+};
+
+TEST(ProgramEnd, ClosingPromptWaitsForAKeyTypedAfterIt) {
+  TypingHost host;
   EndActions actions;
-  runProgram(host, actions, [&] {
+  Console console(host, testing::unusedPrinter());
+  runProgram(console, actions, [&] {
     host.queue("xyz");
     breakAtPrompt();
   });
-  // Once by the break itself, once after the pause.
-  EXPECT_EQ(host.discards, 2);
-  EXPECT_EQ(host.pauses, 1);
-  EXPECT_EQ(host.unread(), 0u);
+  EXPECT_EQ(host.pendingAtWait, 0u);
 }
 
 }  // namespace

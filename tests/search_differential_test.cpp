@@ -13,10 +13,13 @@
 #include "factoring/divisors.h"
 #include "factoring/report.h"
 #include "factoring/search.h"
+#include "factoring/windows.h"
 #include "support/literal_search.h"
-#include "support/memory_host.h"
 #include "support/raised_error.h"
 #include "support/search_log.h"
+#include "support/worked_problems.h"
+#include "support/zero_rounded.h"
+#include "twins/memory_host.h"
 
 namespace veskar {
 namespace {
@@ -33,13 +36,16 @@ using testing::TeeEvents;
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kGeneratedProblems = 10000;
 constexpr bool kSanitized = true;
+constexpr bool kSmallSample = true;
 #elif defined(VESKAR_EMULATED)
 // Under an emulator, where the software Extended runs tens of times slower.
 constexpr int kGeneratedProblems = 10000;
 constexpr bool kSanitized = false;
+constexpr bool kSmallSample = true;
 #else
 constexpr int kGeneratedProblems = 100000;
 constexpr bool kSanitized = false;
+constexpr bool kSmallSample = false;
 #endif
 
 struct Case {
@@ -57,6 +63,18 @@ struct ProblemRun {
   std::vector<ErrorSite> echoSites;
 };
 
+// Passes on the progress lines only: with the trace off the search reports
+// no rejected candidate, and only the lines and the outcome are compared.
+class ProgressOnly final : public SearchEvents {
+ public:
+  explicit ProgressOnly(SearchEvents& next) : next_(next) {}
+  void progressLine(Single c) override { next_.progressLine(c); }
+  void rejected(const Candidate&) override {}
+
+ private:
+  SearchEvents& next_;
+};
+
 // With `printed`, the events also go through the report, and the answer or
 // the prime line follows, as in the dialogue.
 ProblemRun runWith(SearchState (*search)(const SearchProblem&, SearchEvents&), const Case& c,
@@ -64,10 +82,12 @@ ProblemRun runWith(SearchState (*search)(const SearchProblem&, SearchEvents&), c
   ProblemRun run{SearchLog(kept), {}, {}, {}, {}, {}};
   MemoryHost host;
   RecordingPrinter printer;
-  Console console(host, &printer);
+  Console console(host, printer);
   SearchReport report(console, c.printoutFlag);
-  TeeEvents tee(run.log, report);
-  SearchEvents& events = printed ? static_cast<SearchEvents&>(tee) : run.log;
+  ProgressOnly lines(run.log);
+  SearchEvents& logged = c.problem.tracing ? static_cast<SearchEvents&>(run.log) : lines;
+  TeeEvents tee(logged, report);
+  SearchEvents& events = printed ? static_cast<SearchEvents&>(tee) : logged;
   const SearchProblem& p = c.problem;
   run.error = test::raisedError([&] {
     run.state = search(p, events);
@@ -88,7 +108,8 @@ std::string nameOf(const Case& c) {
   const SearchProblem& p = c.problem;
   return ::testing::PrintToString(p.A) + ", " + ::testing::PrintToString(p.B) + ", " +
          ::testing::PrintToString(p.C) + " bound " + ::testing::PrintToString(p.factorBound) + " progress " +
-         ::testing::PrintToString(p.progressFlag) + " printout " + ::testing::PrintToString(c.printoutFlag);
+         ::testing::PrintToString(p.progressFlag) + " printout " + ::testing::PrintToString(c.printoutFlag) +
+         (p.tracing ? " traced" : "");
 }
 
 // What a set of problems covered.
@@ -150,7 +171,8 @@ bool agree(const Case& c, std::size_t kept = SIZE_MAX, bool printed = true, Tall
 }
 
 Case caseOf(Single A, Single B, Single C, Single progressFlag, Single printoutFlag) {
-  return Case{SearchProblem{A, B, C, boundProduct(A, C), progressFlag}, printoutFlag};
+  const bool tracing = compare(printoutFlag, 1.0f) >= 0;
+  return Case{SearchProblem{A, B, C, boundProduct(A, C), progressFlag, tracing}, printoutFlag};
 }
 
 // Problems of every kind the search meets, kept cheap for the literal loops.
@@ -171,6 +193,9 @@ class ProblemGenerator {
       if (literalCost(p) > 12000) continue;
       static constexpr Single kFlags[] = {0.0f, 0.5f, 1.0f, 1.5f, 2.0f};
       c.printoutFlag = kFlags[integer(0, 4)];
+      // Mostly as the dialogue sets it; sometimes traced whatever the flag,
+      // so that every rejection of the untraced problems is compared too.
+      p.tracing = compare(c.printoutFlag, 1.0f) >= 0 || chance(0.3);
       return c;
     }
   }
@@ -317,41 +342,23 @@ TEST_F(SearchDifferentialTest, GeneratedProblems) {
 }
 
 TEST_F(SearchDifferentialTest, WorkedExamples) {
-  const std::array<Single, 3> problems[] = {// answers and primes
-                                            {1, 5, 6},
-                                            {2, 7, 3},
-                                            {1, -5, 6},
-                                            {3, -10, 3},
-                                            {-1, -5, -6},
-                                            {-6, 5, -1},
-                                            {4, 4, 1},
-                                            {1, -2, 1},
-                                            {6, 13, 6},
-                                            {2.5f, 3.5f, 1},
-                                            {10, 5.6f, 0.3f},
-                                            {1, 1, 1},
-                                            {1, 2, 3},
-                                            {1, 5, -6},
-                                            {6, 1, -1},
-                                            {1, 0, -1},
-                                            {0, 5, 6},
-                                            {1, 5, 0},
-                                            {10, 10.3f, 0.3f},
-                                            {6.4f, 1, 1},
-                                            {1, 10000001, 10000000},
-                                            {1, -5, 7},
-                                            {3E+09f, 1, 1},
-                                            // search bounds
-                                            {1, 1, 6},
-                                            {2, 1, -3},
-                                            {1, 10, 25},
-                                            {1, 1, 26},
-                                            {1, 1, 1000},
-                                            {0.5f, 1, 1},
-                                            {0, 1, 7},
-                                            {3, 1, -26},
-                                            {0.5f, 1, 3},
-                                            {1, 0, 2.5f}};
+  std::vector<std::array<Single, 3>> problems;
+  for (const testing::WorkedProblem& w : testing::kWorkedProblems) problems.push_back({w.A, w.B, w.C});
+  problems.insert(problems.end(), {// more answers and primes
+                                   {6.4f, 1, 1},
+                                   {1, 10000001, 10000000},
+                                   {1, -5, 7},
+                                   {3E+09f, 1, 1},
+                                   // search bounds
+                                   {1, 1, 6},
+                                   {2, 1, -3},
+                                   {1, 10, 25},
+                                   {1, 1, 26},
+                                   {1, 1, 1000},
+                                   {0.5f, 1, 1},
+                                   {0, 1, 7},
+                                   {3, 1, -26},
+                                   {0.5f, 1, 3}});
   for (const auto& [A, B, C] : problems) {
     for (const Single progress : {0.0f, 1.0f}) {
       for (const Single printout : {0.0f, 1.0f, 2.0f}) agree(caseOf(A, B, C, progress, printout));
@@ -379,6 +386,98 @@ TEST_F(SearchDifferentialTest, LoopsEndAfterThePassWith16777216) {
   const ProblemRun real = runWith(&factorSearch, c, SIZE_MAX, false);
   EXPECT_EQ(real.state.combinationsTried, 25u * 16u);
   agree(c);
+}
+
+// Where A or C rounds to 0 and the trace is off, the search tries only the
+// pairs in its windows; its progress lines, outcome and count must still be
+// those of the loops, with B decided near a window's edge.
+TEST_F(SearchDifferentialTest, ZeroRoundedCoefficients) {
+  testing::ZeroRoundedProblems problems(20261224, kSmallSample ? 1e4 : 1e5, 1 << 16);
+  int found = 0;
+  const int count = kSmallSample ? 60 : 400;
+  for (int i = 0; i < count; ++i) {
+    const SearchProblem p = problems.next();
+    // Printout flag 0 or 0.5 (no trace); every tenth also printed in full.
+    if (!agree(Case{p, i % 2 == 0 ? 0.0f : 0.5f}, SIZE_MAX, i % 10 == 0)) break;
+    const ProblemRun run = runWith(&factorSearch, Case{p, 0.0f}, 0, false);
+    found += run.state.found ? 1 : 0;
+  }
+  // Both outcomes must be common, or the windows are not being tested.
+  EXPECT_GT(found, count / 5);
+  EXPECT_LT(found, count * 4 / 5);
+}
+
+// The worst cases of the plain loops, answered by the windows at once (the
+// exhaustive suite compares them with the loops).
+TEST_F(SearchDifferentialTest, ZeroRoundedWorstCases) {
+  const struct {
+    Single A, B, C;
+    bool found;
+  } cases[] = {{1470268800, 1, 0.3f, false}, {0.3f, 1, 1470268800, false},
+               {735134400, 1, 0.02f, false}, {0.02f, 1, 735134400, false},
+               {720720, 1, 0.4f, false},     {1470268800, 1509929984, 0.3f, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.A << ", " << c.B << ", " << c.C);
+    const Case problem = caseOf(c.A, c.B, c.C, 1.0f, 0.0f);
+    const ProblemRun run = runWith(&factorSearch, problem, 0, false);
+    EXPECT_EQ(run.state.found, c.found);
+    if (!run.state.found) {
+      // Every pass of both loops counted: the progress count saturates.
+      EXPECT_EQ(run.state.progress.checkedCount, 16777216.0f);
+      EXPECT_EQ(run.log.progressLines, 9u + 9u + 16777u);
+    }
+  }
+}
+
+// For whole rows of real problems, every v whose middle term has the
+// magnitude of B lies inside the windows computed for that row.
+TEST_F(SearchDifferentialTest, WindowsHoldEveryMatchingMiddleTerm) {
+  std::mt19937_64 rng(7);
+  const struct {
+    Single big, small;
+  } problems[] = {{720720, 0.3f}, {720720, -0.02f}, {-5040, 0.4f},  {1470268800, 0.3f / 4096},
+                  {65536, 0.25f}, {999983, 0.1f},   {12.7f, 0.49f}, {-2147483520.0f, 1e-4f}};
+  for (const auto& pr : problems) {
+    for (const bool rows : {true, false}) {
+      const Single A = rows ? pr.big : pr.small;
+      const Single C = rows ? pr.small : pr.big;
+      const std::uint32_t passes = std::min<std::uint32_t>(candidatePasses(boundProduct(A, C)), 1 << 17);
+      const PassingCandidates lines(static_cast<std::int32_t>(std::nearbyint(pr.big)), passes);
+      for (const std::uint32_t line : {0u, lines.size() / 2, lines.size() - 1}) {
+        const std::uint32_t fixed = lines[line];
+        SCOPED_TRACE(::testing::Message() << A << ", " << C << (rows ? " row " : " column ") << fixed);
+        // The whole row's middle terms, v = 1..passes.
+        std::vector<Single> terms(passes + 1, NAN);
+        for (std::uint32_t v = 1; v <= passes; ++v) {
+          const auto m =
+              rows ? testing::middleTermOfPair(A, C, fixed, v) : testing::middleTermOfPair(A, C, v, fixed);
+          if (m) terms[v] = *m;
+        }
+        const Single partner =
+            storeSingle(Extended(pr.big) / Extended(static_cast<Single>(fixed)), ErrorSite::searchCofactorA);
+        std::vector<Single> targets = {0.0f, static_cast<Single>(2 * std::sqrt(std::fabs(double(A) * C)))};
+        for (int k = 0; k < 40; ++k) {
+          const Single m = terms[std::uniform_int_distribution<std::uint32_t>(1, passes)(rng)];
+          if (!std::isnan(m)) targets.push_back(k % 3 == 0 ? std::nextafter(m, INFINITY) : m);
+        }
+        std::uint64_t matches = 0;
+        for (const Single B : targets) {
+          const Windows windows = middleTermWindows(partner, fixed, pr.small, B, passes);
+          std::uint64_t width = 0;
+          for (const Window& w : windows) width += w.last - w.first + 1;
+          EXPECT_LE(width, passes / 256 + 64) << "B " << B;
+          for (std::uint32_t v = 1; v <= passes; ++v) {
+            if (std::isnan(terms[v]) || std::fabs(terms[v]) != std::fabs(B)) continue;
+            ++matches;
+            bool inside = false;
+            for (const Window& w : windows) inside = inside || (v >= w.first && v <= w.last);
+            EXPECT_TRUE(inside) << "B " << B << " at v " << v;
+          }
+        }
+        EXPECT_GT(matches, 0u);
+      }
+    }
+  }
 }
 
 }  // namespace

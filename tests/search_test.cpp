@@ -9,6 +9,7 @@
 #include "support/literal_search.h"
 #include "support/raised_error.h"
 #include "support/search_log.h"
+#include "support/worked_problems.h"
 
 namespace veskar {
 namespace {
@@ -58,44 +59,10 @@ TEST_F(SearchTest, CandidateLoopsRunToTheMagnitudeOfTheBoundAndEndAt16777216) {
   }
 }
 
-// The worked outcomes, with printout flag 0 and the progress report off;
-// X^2 + 5X - 6, 6X^2 + X - 1 and X^2 - 1 are found since the loops run to
-// the bound's magnitude.
 TEST_F(SearchTest, WorkedOutcomes) {
-  struct Row {
-    Single A, B, C;
-    std::optional<std::array<Single, 4>> found;  // P1, P2, Q1, Q2
-    std::uint64_t tried;
-    std::uint64_t rejected;
-  };
-  using F = std::array<Single, 4>;
-  const Row rows[] = {
-      {1, 5, 6, F{1, 2, 1, 3}, 17, 4},
-      {2, 7, 3, F{1, 3, 2, 1}, 17, 4},
-      {1, -5, 6, F{1, -2, 1, -3}, 20, 5},
-      {3, -10, 3, F{1, -3, 3, -1}, 20, 5},
-      {-1, -5, -6, F{1, 2, -1, -3}, 17, 4},
-      {-6, 5, -1, F{2, -1, -3, 1}, 20, 5},
-      {4, 4, 1, F{2, 1, 2, 1}, 17, 4},
-      {1, -2, 1, F{1, -1, 1, -1}, 4, 1},
-      {6, 13, 6, F{2, 3, 3, 2}, 97, 24},
-      {2.5f, 3.5f, 1, F{1, 1, 2.5f, 1}, 1, 0},
-      {10, 5.6f, 0.3f, F{2, 1, 5, 0.3f}, 49, 12},
-      {1, 1, 1, std::nullopt, 16, 4},
-      {1, 2, 3, std::nullopt, 32, 8},
-      {1, 5, -6, F{1, -1, 1, 6}, 4, 1},
-      {6, 1, -1, F{2, 1, 3, -1}, 17, 4},
-      {1, 0, -1, F{1, 1, 1, -1}, 1, 0},
-      {0, 5, 6, std::nullopt, 0, 0},
-      {1, 5, 0, std::nullopt, 0, 0},
-      // C rounds to 0: every F2 passes; the first combination is accepted.
-      {10, 10.3f, 0.3f, F{1, 1, 10, 0.3f}, 1, 0},
-      // A bound of 2.5: the loops run with 1 and 2 only.
-      {1, 0, 2.5f, std::nullopt, 32, 8},
-      {1, 3.25f, 2.5f, F{1, 2, 1, 1.25f}, 17, 4},
-  };
+  using F = testing::Factors;
   for (const Engine& engine : kEngines) {
-    for (const Row& row : rows) {
+    for (const testing::WorkedProblem& row : testing::kWorkedProblems) {
       SCOPED_TRACE(::testing::Message() << engine.name << ": " << row.A << ", " << row.B << ", " << row.C);
       SearchLog log;
       const SearchState state = engine.run(problemOf(row.A, row.B, row.C), log);

@@ -39,13 +39,18 @@ class OnTerminal : public ::testing::TestWithParam<bool> {
  protected:
   bool redirected() const { return GetParam(); }
 
-  // Starts the program and waits for its first entry, the printout flag.
-  void start(int cols = 80, int rows = 25) {
+  PtyOptions options(int cols = 80, int rows = 25) const {
     PtyOptions o;
     o.binary = VESKAR_BINARY;
     o.rows = rows;
     o.cols = cols;
     o.redirectOutput = redirected();
+    return o;
+  }
+
+  // Starts the program and waits for its first entry, the printout flag.
+  void start(int cols = 80, int rows = 25) { start(options(cols, rows)); }
+  void start(const PtyOptions& o) {
     run_ = std::make_unique<PtyRun>(o);
     waitReading(kFlagPrompt);
   }
@@ -114,18 +119,47 @@ class OnTerminal : public ::testing::TestWithParam<bool> {
     ASSERT_FALSE(run_->exitedNow());
   }
 
-  // Ctrl-C at a prompt: "*Break*" after the text, the closing prompt at the
-  // terminal (output there too), a key, and the end with the terminal as it
-  // was before.
-  void breakAndEnd() {
-    run_->type("\x03");
+  // The end of a run by a break or a run-time error: at the terminal the
+  // screen shows screenEnd and the closing prompt, which key answers; with
+  // standard output redirected, the output ends with redirectedEnd and no
+  // key is awaited. Then the exit status, and the terminal as it was before.
+  void expectEnd(std::string_view redirectedEnd, std::string_view screenEnd, int wantStatus,
+                 std::string_view key = "x") {
     if (!redirected()) {
       waitClosingPrompt();
-      run_->type("\x1b[A");  // one key, a sequence: all of it is taken
+      EXPECT_TRUE(run_->screenShows(screenEnd)) << screen().dump();
+      run_->type(key);
     }
     const int status = run_->waitExit();
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), kBreakExitStatus);
+    EXPECT_EQ(WEXITSTATUS(status), wantStatus);
+    if (redirected()) {
+      EXPECT_TRUE(run_->output().ends_with(redirectedEnd)) << run_->output();
+    }
+    expectTerminalRestored();
+  }
+
+  // Ctrl-C at a prompt, and at the terminal a key that is a sequence: all of
+  // it is taken.
+  void breakAndEnd() {
+    run_->type("\x03");
+    expectEnd("*Break*", "*Break*", kBreakExitStatus, "\x1b[A");
+  }
+
+  // The run ended by the end of input at the coefficient entry: its status
+  // and report, the screen showing the line typed up to then, and the
+  // terminal as it was before.
+  void expectInputPastEndAtTheCoefficients(std::string_view shownLine) {
+    const int status = run_->waitExit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ErrorNumber::inputPastEnd));
+    const std::string report = "Input past end of file in module VESKAR   at address 0ACC:01A6";
+    if (redirected()) {
+      EXPECT_TRUE(run_->output().ends_with("ENTER A,B,C ? \r\n" + report + "\r\n")) << run_->output();
+    } else {
+      EXPECT_TRUE(run_->screenShows(shownLine)) << screen().dump();
+      EXPECT_TRUE(run_->screenShows(report)) << screen().dump();
+    }
     expectTerminalRestored();
   }
 
@@ -288,18 +322,13 @@ TEST_P(OnTerminal, CtrlCMovesToTheEndAndBreaks) {
   run_->type(std::string(kLeft) + std::string(kLeft));
   expectShows("1,2", 1);
   run_->type("\x03");
+  expectEnd("ENTER A,B,C ? *Break*", "ENTER A,B,C ? 1,2*Break*", kBreakExitStatus);
   if (redirected()) {
-    ASSERT_TRUE(WIFEXITED(run_->waitExit()));
-    EXPECT_TRUE(run_->output().ends_with("ENTER A,B,C ? *Break*")) << run_->output();
     EXPECT_EQ(cellsFromStart(6), "1,2   ");
   } else {
-    waitClosingPrompt();
     EXPECT_EQ(screen().row(originRow_ - screen().scrolled), "ENTER A,B,C ? 1,2*Break*");
     EXPECT_EQ(screen().row(originRow_ + 1 - screen().scrolled), kClosingPrompt);
-    run_->type("x");
-    ASSERT_TRUE(WIFEXITED(run_->waitExit()));
   }
-  expectTerminalRestored();
 }
 
 TEST_P(OnTerminal, ClosingPromptIgnoresKeysTypedBeforeIt) {
@@ -336,16 +365,7 @@ TEST_P(OnTerminal, TypedAheadBatchPast255IsRefusedWholeWithOneBell) {
 TEST_P(OnTerminal, CtrlCTypedAheadWaitsForTheNextPrompt) {
   startAtCoefficients();
   run_->type("1,2,3\r\x03");
-  if (redirected()) {
-    ASSERT_TRUE(WIFEXITED(run_->waitExit()));
-    EXPECT_TRUE(run_->output().ends_with("(Y/N) ? *Break*")) << run_->output();
-  } else {
-    waitClosingPrompt();
-    EXPECT_TRUE(run_->screenShows("(Y/N) ? *Break*")) << screen().dump();
-    run_->type("x");
-    ASSERT_TRUE(WIFEXITED(run_->waitExit()));
-  }
-  expectTerminalRestored();
+  expectEnd("(Y/N) ? *Break*", "(Y/N) ? *Break*", kBreakExitStatus);
 }
 
 TEST_P(OnTerminal, WrapFollowsTheTerminalsNewWidth) {
@@ -362,21 +382,44 @@ TEST_P(OnTerminal, WrapFollowsTheTerminalsNewWidth) {
   breakAndEnd();
 }
 
+// libvterm keeps its rows on a resize, as xterm and urxvt do: the line is
+// drawn again from its first row, over nothing printed before it.
+TEST_P(OnTerminal, ResizeOnATerminalThatKeepsItsRows) {
+  startAtCoefficients();
+  const std::string text(30, 'x');
+  run_->type(text);
+  expectShows(text, 30);
+  const int row = originRow_ - screen().scrolled;
+  const std::string prompt(redirected() ? "" : kCoefficientPrompt);
+  for (const int cols : {40, 80, 20}) {
+    run_->resize(25, cols);
+    const std::string line = prompt + text;
+    EXPECT_TRUE(run_->waitFor([&] {
+      for (std::size_t r = 0; r * cols < line.size(); ++r) {
+        if (screen().row(row + static_cast<int>(r)) != line.substr(r * cols, cols)) return false;
+      }
+      return screen().row(row + static_cast<int>((line.size() + cols - 1) / cols)).empty() &&
+             screen().cursorRow() == row + static_cast<int>(line.size() / cols) &&
+             screen().cursorCol() == static_cast<int>(line.size() % cols);
+    })) << cols
+        << "\n"
+        << screen().dump();
+    if (!redirected()) {
+      // (Cut at the width: the terminal keeps only what fits.)
+      const std::string above = screen().row(row - 1);
+      EXPECT_TRUE(!above.empty() && std::string_view("FORM MUST BE AX^2 + BX + C").starts_with(above))
+          << screen().dump();
+    }
+  }
+  breakAndEnd();
+}
+
 TEST_P(OnTerminal, SigintIsCtrlBreak) {
   startAtCoefficients();
   run_->type("1,2");
   expectShows("1,2", 3);
   run_->signal(SIGINT);
-  if (redirected()) {
-    ASSERT_TRUE(WIFEXITED(run_->waitExit()));
-    EXPECT_TRUE(run_->output().ends_with("ENTER A,B,C ? *Break*")) << run_->output();
-  } else {
-    waitClosingPrompt();
-    EXPECT_TRUE(run_->screenShows("ENTER A,B,C ? 1,2*Break*")) << screen().dump();
-    run_->type("x");
-    ASSERT_TRUE(WIFEXITED(run_->waitExit()));
-  }
-  expectTerminalRestored();
+  expectEnd("ENTER A,B,C ? *Break*", "ENTER A,B,C ? 1,2*Break*", kBreakExitStatus);
 }
 
 TEST_P(OnTerminal, NormalEndRestoresTheTerminal) {
@@ -439,6 +482,46 @@ TEST_P(OnTerminal, StopRestoresAndContinueSetsRawModeAndRedrawsTheLine) {
   breakAndEnd();
 }
 
+// 255 characters on 8 rows of 30: the line is taller than the screen, and
+// Home must still reach its start, the edit land there.
+TEST_P(OnTerminal, LineTallerThanTheScreen) {
+  start(30, 8);
+  std::string text;
+  for (int i = 0; i < 255; ++i) text += static_cast<char>('0' + i % 10);
+  run_->type(text);
+  EXPECT_TRUE(run_->waitFor([&] {
+    return screen().cursorRow() == 7 && screen().cursorCol() == static_cast<int>((originCol_ + 255) % 30);
+  })) << screen().dump();
+  run_->type(std::string(kHome) + "Z");
+  const int col = originCol_;
+  const std::string want = "Z" + text.substr(1, static_cast<std::size_t>(30 - col - 1));
+  EXPECT_TRUE(run_->waitFor([&] {
+    return screen().cells(0).substr(static_cast<std::size_t>(col)) == want && screen().cursorRow() == 0 &&
+           screen().cursorCol() == col + 1;
+  })) << screen().dump()
+      << "cursor " << screen().cursorRow() << "," << screen().cursorCol();
+  breakAndEnd();
+}
+
+// SIGCONT without a stop before it: the screen is as it was, and so it stays,
+// with a line over two rows.
+TEST_P(OnTerminal, ContinueThatStoppedNothingKeepsTheScreen) {
+  start(30);
+  const std::string text(40, 'x');
+  run_->type(text);
+  expectShows(text, 40);
+  const std::string before = screen().dump();
+  const int asked = screen().cursorReports;
+  run_->signal(SIGCONT);
+  ASSERT_TRUE(run_->waitFor([&] { return screen().cursorReports > asked; }));
+  run_->type("y");
+  expectShows(text + "y", 41);
+  run_->type(kBackspace);
+  expectShows(text, 40);
+  EXPECT_EQ(screen().dump(), before);
+  breakAndEnd();
+}
+
 TEST_P(OnTerminal, RunTimeErrorAtTheConsoleRestoresTheTerminal) {
   PtyOptions o;
   o.binary = VESKAR_BINARY;
@@ -452,18 +535,110 @@ TEST_P(OnTerminal, RunTimeErrorAtTheConsoleRestoresTheTerminal) {
   waitReading(kCoefficientPrompt);
   run_->type("1,-5,6\r");
   const std::string report = "Device unavailable in module VESKAR   at address 0ACC:0852";
+  expectEnd("\r\n" + report + "\r\n", report, static_cast<int>(ErrorNumber::deviceUnavailable));
+}
+
+TEST_P(OnTerminal, KeysAreShownWhateverBytesFollowThem) {
+  start();
+  // Each in one write: keys, then bytes that make no key. Nothing more is
+  // typed until the keys show.
+  const struct {
+    std::string_view keys;
+    std::string_view tail;
+  } bursts[] = {
+      {"1", "\xe2\x82\xac"},          // a character without a console code
+      {"2", "\x1b[200~"},             // a paste's start marker...
+      {"3", "\x1b[201~"},             // ... and its end marker
+      {"4", "\x1b[I"},                // a focus report
+      {"5", "\x1b[M !!"},             // a mouse report
+      {"6", "\x1b[<0;3;4M"},          // an SGR mouse report
+      {"7", "\x1b[99~"},              // an unknown key
+      {"8", "\xff"},                  // no UTF-8
+      {"9", "\x1b[200~,5\x1b[201~"},  // a paste within the markers
+  };
+  std::string text;
+  for (const auto& burst : bursts) {
+    run_->type(std::string(burst.keys) + std::string(burst.tail));
+    text += burst.keys;
+    if (burst.keys == "9") text += ",5";
+    expectShows(text, text.size());
+  }
+  breakAndEnd();
+}
+
+// A UTF-8 terminal with a locale that does not say so (LANG=C): the terminal
+// is asked, and an accented letter is one character in one cell.
+TEST_P(OnTerminal, Utf8TerminalUnderTheCLocale) {
+  PtyOptions o = options();
+  o.lang = "C";
+  start(o);
+  run_->type(
+      "a\xc3\xa9"
+      "z");
+  expectShows(
+      "a\xc3\xa9"
+      "z",
+      3);
+  run_->type(std::string(kHome) + "\x1b[3~");
+  expectShows(
+      "\xc3\xa9"
+      "z",
+      0);
   if (!redirected()) {
-    waitClosingPrompt();
-    EXPECT_TRUE(run_->screenShows(report)) << screen().dump();
-    run_->type("x");
+    EXPECT_TRUE(screen()
+                    .row(originRow_ - screen().scrolled)
+                    .ends_with(std::string(kFlagPrompt) + "\xc3\xa9"
+                                                          "z"));
   }
-  const int status = run_->waitExit();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ErrorNumber::deviceUnavailable));
+  breakAndEnd();
+}
+
+// The keys typed while the terminal was still canonical: the line discipline
+// made a LF of Enter.
+TEST_P(OnTerminal, EnterTypedBeforeTheStartIsEnter) {
+  PtyOptions o = options();
+  o.typedBeforeStart = "0\r";
+  run_ = std::make_unique<PtyRun>(o);
+  readings_ = 1;  // the flag entry read the typed-ahead line
+  waitReading(kCoefficientPrompt);
+  run_->type("1,2,3\r");
+  waitReading("(Y/N) ? ");
   if (redirected()) {
-    EXPECT_TRUE(run_->output().ends_with("\r\n" + report + "\r\n")) << run_->output();
+    EXPECT_NE(run_->output().find(std::string(kFlagPrompt) + "0\r\n"), std::string::npos) << run_->output();
   }
-  expectTerminalRestored();
+  breakAndEnd();
+}
+
+TEST_P(OnTerminal, LoneCtrlDAtALiveTerminalIsTyped) {
+  start();
+  run_->type("1");
+  expectShows("1", 1);
+  const int asked = screen().cursorReports;
+  run_->type("\x04");
+  expectShows("1\u2666", 2);
+  EXPECT_EQ(screen().cursorReports, asked + 1);
+  // The answer went to the program, not into the line.
+  run_->type("2");
+  expectShows(
+      "1\u2666"
+      "2",
+      3);
+  breakAndEnd();
+}
+
+// The terminal's other end is gone, its owner sends one Ctrl-D and keeps it
+// open: no answer comes, and the run ends as at the end of input, without
+// waiting for a key at the closing prompt.
+TEST_P(OnTerminal, LoneCtrlDUnansweredEndsTheInput) {
+  PtyOptions o = options();
+  o.answers = false;
+  start(o);
+  run_->type("0\r");
+  waitReading(kCoefficientPrompt);
+  run_->type("1,2");
+  expectShows("1,2", 3);
+  run_->type("\x04");
+  expectInputPastEndAtTheCoefficients("ENTER A,B,C ? 1,2");
 }
 
 // Standard input from a file, the screen a terminal: the bytes are shown as
@@ -475,18 +650,65 @@ TEST_P(OnTerminal, RedirectedInputShownAsTypedUntilItsEnd) {
   o.redirectOutput = redirected();
   o.input = "0\r\n1,2\b3";
   run_ = std::make_unique<PtyRun>(o);
-  const int status = run_->waitExit();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(ErrorNumber::inputPastEnd));
-  const std::string report = "Input past end of file in module VESKAR   at address 0ACC:01A6";
-  if (redirected()) {
-    EXPECT_TRUE(run_->output().ends_with("ENTER A,B,C ? \r\n" + report + "\r\n")) << run_->output();
-  } else {
-    EXPECT_TRUE(run_->screenShows("ENTER A,B,C ? 1,3")) << screen().dump();
-    EXPECT_TRUE(run_->screenShows(report)) << screen().dump();
+  expectInputPastEndAtTheCoefficients("ENTER A,B,C ? 1,3");
+  if (!redirected()) {
     EXPECT_FALSE(run_->screenShows("Hit any key"));
   }
-  expectTerminalRestored();
+}
+
+}  // namespace
+}  // namespace veskar
+
+namespace veskar {
+namespace {
+
+int rowStartingWith(const VtermScreen& s, std::string_view text) {
+  for (int r = 0; r < s.rows(); ++r) {
+    if (s.row(r).starts_with(text)) return r;
+  }
+  return -1;
+}
+
+// "veskar | tee log": standard output is a pipe whose reader copies it to the
+// terminal. The line starts after the prompt that the terminal shows, wraps
+// there, and each entry shows once.
+TEST(CopiedOutput, LineStartsAfterTheCopiedPromptAndShowsOnce) {
+  PtyOptions o;
+  o.binary = VESKAR_BINARY;
+  o.copyOutput = true;
+  PtyRun run(o);
+  VtermScreen& s = run.screen();
+  ASSERT_TRUE(run.waitFor([&] { return s.cursorShown >= 1 && run.screenShows("OUTPUT TO PRINTER ?"); }))
+      << s.dump();
+  run.type("0\r");
+  ASSERT_TRUE(run.waitFor([&] { return s.cursorShown >= 2 && run.screenShows("ENTER A,B,C ?"); }))
+      << s.dump();
+  for (int r = 0; r < s.rows(); ++r) EXPECT_NE(s.row(r), "0") << s.dump();
+  const int row = rowStartingWith(s, "2 = 1 + OUTPUT TO PRINTER ? 0");
+  EXPECT_GE(row, 0) << s.dump();
+
+  // 67 characters from column 14: the last one wraps onto the next row.
+  const std::string text = "1,5," + std::string(62, ' ') + "6";
+  run.type(text);
+  ASSERT_TRUE(run.waitFor([&] { return s.cursorCol() == 1 && run.screenShows("ENTER A,B,C ? 1,5,"); }))
+      << s.dump();
+  const int entry = rowStartingWith(s, "ENTER A,B,C ? 1,5,");
+  EXPECT_EQ(s.row(entry + 1), "6");
+  run.type(std::string(kHome) + "2");
+  EXPECT_TRUE(run.waitFor([&] {
+    return s.row(entry).starts_with("ENTER A,B,C ? 2,5,") && s.cursorRow() == entry && s.cursorCol() == 15;
+  })) << s.dump();
+  run.type("\r");
+  ASSERT_TRUE(run.waitFor([&] { return run.screenShows("(Y/N) ?") && s.cursorShown >= 3; })) << s.dump();
+  EXPECT_EQ(rowStartingWith(s, "2,5,"), -1) << s.dump();
+  EXPECT_TRUE(s.row(entry).starts_with("ENTER A,B,C ? 2,5,")) << s.dump();
+  run.type("n\r");
+  const int status = run.waitExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(run.output().find("ENTER A,B,C ? 2,5," + std::string(62, ' ') + "6\r\n"), std::string::npos)
+      << run.output();
+  EXPECT_EQ(run.output().find("\x1b[6n"), std::string::npos);
 }
 
 // A terminal left non-blocking by an earlier program answers EAGAIN while its

@@ -18,9 +18,10 @@
 
 #include "checks/check.h"
 #include "console/console.h"
-#include "console/input.h"
 #include "console/keys.h"
-#include "support/memory_host.h"
+#include "console/lineinput.h"
+#include "twins/memory_host.h"
+#include "twins/memory_printer.h"
 
 namespace veskar::fuzz {
 namespace {
@@ -42,21 +43,6 @@ constexpr std::array kShapes{
     Shape{"one string", kOneString, "", "n"},
 };
 
-std::string describe(const std::vector<FieldValue>& values, std::span<const FieldKind> fields) {
-  std::string out;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i) out += ", ";
-    if (fields[i] == FieldKind::number) {
-      char text[32];
-      std::snprintf(text, sizeof text, "%.9g", static_cast<double>(values[i].number));
-      out += text;
-    } else {
-      out += quoted(values[i].text);
-    }
-  }
-  return out;
-}
-
 bool sameValues(const std::vector<FieldValue>& a, const std::vector<FieldValue>& b,
                 std::span<const FieldKind> fields) {
   if (a.size() != b.size()) return false;
@@ -71,7 +57,8 @@ bool sameValues(const std::vector<FieldValue>& a, const std::vector<FieldValue>&
 
 // A line that must give the same values: numbers with 9 significant digits
 // (enough to name every Single exactly), strings in quotes unless they hold a
-// quote themselves (then they came unquoted and stand as they are).
+// quote themselves (then they came unquoted and stand as they are). Also the
+// values' form in the failure messages.
 std::string canonicalLine(const std::vector<FieldValue>& values, std::span<const FieldKind> fields) {
   std::string line;
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -111,7 +98,7 @@ bool typesAsItStands(std::string_view line) {
 
 void checkEntry(const Shape& shape, std::string_view line, const ParsedLine& parsed) {
   testing::MemoryHost host(std::string(line) + "\r" + std::string(shape.fallbackLine) + "\r");
-  Console console(host);
+  Console console(host, testing::unusedPrinter());
   std::vector<FieldValue> got;
   try {
     got = lineInput(console, {shape.prompt, shape.fields, ErrorSite::flagEntry});
@@ -121,14 +108,14 @@ void checkEntry(const Shape& shape, std::string_view line, const ParsedLine& par
   const std::string promptLine = std::string(shape.prompt) + "? " + std::string(line) + "\r\n";
   if (parsed.fault == LineFault::none) {
     if (!sameValues(got, parsed.values, shape.fields))
-      fail("the entry stored " + describe(got, shape.fields) + ", the parse gave " +
-           describe(parsed.values, shape.fields));
+      fail("the entry stored " + quoted(canonicalLine(got, shape.fields)) + ", the parse gave " +
+           quoted(canonicalLine(parsed.values, shape.fields)));
     if (host.out != promptLine) fail("accepted entry showed " + quoted(host.out));
     return;
   }
   const ParsedLine fallback = parseLine(shape.fallbackLine, shape.fields);
   if (!sameValues(got, fallback.values, shape.fields))
-    fail("after a rejected line the entry stored " + describe(got, shape.fields));
+    fail("after a rejected line the entry stored " + quoted(canonicalLine(got, shape.fields)));
   const std::string expected = promptLine + std::string(faultMessage(parsed.fault)) +
                                "\r\nRedo from start\r\n" + std::string(shape.prompt) + "? " +
                                std::string(shape.fallbackLine) + "\r\n";
@@ -161,8 +148,7 @@ CheckResult checkLineInput(std::string_view input) {
       const std::string again = canonicalLine(parsed.values, shape.fields);
       const ParsedLine reparsed = parseLine(again, shape.fields);
       if (!(reparsed.fault == LineFault::none && sameValues(reparsed.values, parsed.values, shape.fields)))
-        fail(context + "values " + describe(parsed.values, shape.fields) + " written as " + quoted(again) +
-             " parse differently");
+        fail(context + "the values written as " + quoted(again) + " parse differently");
     }
     if (typesAsItStands(line)) {
       try {

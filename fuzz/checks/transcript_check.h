@@ -1,5 +1,7 @@
-// The transcript of one whole run, judged: how it ends, every line it wrote
-// and the order of the dialogue, and what the printer received.
+// The record of one whole run, judged by what holds whatever the dialogue in
+// between: how the run ended, that nothing follows the end, what the printer
+// received, and the text form of every number printed. The dialogue's lines
+// and their order are the transcripts' and the unit tests' to state.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +26,10 @@ struct RunRecord {
   std::size_t consumed;    // bytes of it the run read
   std::string_view out;    // standard output
   std::string_view paper;  // the bytes the printer received
-  int status;              // the exit status
+  // The bytes a printer that never fails receives in the same run (paper
+  // itself when the printer does not fail).
+  std::string_view fullPaper;
+  int status;  // the exit status
   PrinterScript printer;
 };
 

@@ -5,11 +5,12 @@
 // The printer is the program's printer channel on an in-memory device, which
 // the bytes after the input's last NUL can make fail (printerScript).
 //
-// Invariants: the end-of-program actions run once, whichever way the run
-// ends, the printer is left closed, and the transcript, the exit status and
-// the printer's bytes pass checkTranscript (transcript_check.h): the run ends
-// in one of its three ways with the matching status, and every line is one
-// the program can write, in an order the dialogue can produce.
+// Invariants: the run's end closes an opened printer once and hands its job
+// over once, after the close, whichever way the run ends, and the
+// transcript, the exit status and the printer's bytes pass checkTranscript (transcript_check.h): the run ends
+// in one of its three ways with the matching status and last line, nothing
+// follows the end, and the printer got screen lines, exactly those a printer
+// that never fails gets in the same run up to the failing byte.
 //
 // Work per run is bounded: the input is cut to 4096 bytes, and the run is
 // given up (the input is not judged) once its output or the candidate pairs
@@ -23,13 +24,12 @@
 
 #include "checks/check.h"
 #include "checks/transcript_check.h"
-#include "console/console.h"
 #include "console/input.h"
 #include "console/printer.h"
 #include "console/runtime.h"
-#include "factoring/dialogue.h"
-#include "support/memory_host.h"
-#include "support/memory_printer.h"
+#include "factoring/program.h"
+#include "twins/memory_host.h"
+#include "twins/memory_printer.h"
 
 namespace veskar::fuzz {
 namespace {
@@ -136,23 +136,33 @@ CheckResult checkWholeRun(std::string_view input) {
     testing::MemoryPrinter device;
     const PrinterScript printerFailure = printerScript(input, device);
     ScriptHost host(input);
-    PrinterChannel printer(device);
-    Console console(host, &printer);
-    EndActions endActions;
-    int endActionRuns = 0;
-    endActions.atProgramEnd([&] { ++endActionRuns; });
-    endActions.atProgramEnd([&] { printer.closePrinter(); });
     int status = 0;
     try {
-      status = runProgram(host, endActions, [&] { runDialogue(console); });
+      status = runVeskar(host, device);
     } catch (const BudgetSpent&) {
       return;
     }
-    if (endActionRuns != 1)
-      fail("the end-of-program actions ran " + std::to_string(endActionRuns) + " times");
-    require(!device.isOpen, "the printer was left open");
+    const int opened = device.opens > 0 && device.present ? 1 : 0;
+    if (device.closes != opened)
+      fail("the printer was closed " + std::to_string(device.closes) + " times after " +
+           std::to_string(opened) + " opens");
+    require(device.finishes == 1, "the printer's job was not handed over exactly once");
+    require(!device.isOpen && !device.finishedWhileOpen, "the printer was left open");
+    require(host.runsBegun == 1 && host.runsEnded == 1, "the run's hold on the console was not ended once");
+    // What a printer that never fails receives in the same run.
+    std::string fullPaper = device.paper;
+    if (printerFailure.failing) {
+      testing::MemoryPrinter working;
+      ScriptHost again(input);
+      try {
+        runVeskar(again, working);
+      } catch (const BudgetSpent&) {
+        return;
+      }
+      fullPaper = working.paper;
+    }
     const CheckResult transcript =
-        checkTranscript({input, host.consumed(), host.out, device.paper, status, printerFailure});
+        checkTranscript({input, host.consumed(), host.out, device.paper, fullPaper, status, printerFailure});
     if (transcript) fail(*transcript);
   });
 }

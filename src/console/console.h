@@ -1,7 +1,10 @@
 // The console services of one run, handed to the dialogue.
 #pragma once
 
+#include <optional>
+
 #include "console/host.h"
+#include "console/keyreader.h"
 #include "console/print.h"
 #include "console/runtime.h"
 
@@ -17,10 +20,16 @@ class PrinterEcho {
 };
 
 struct Console {
-  explicit Console(Host& h, PrinterEcho* p = nullptr) : host(h), screen(h), printer(p) {}
+  Console(Host& h, PrinterEcho& p) : host(h), screen(h), keys(h), printer(p) {}
   Host& host;
   ScreenChannel screen;
-  PrinterEcho* printer;  // set whenever the printout flag can ask for the echo
+  // Lives as long as the run: keys typed ahead of one line, read while the
+  // terminal's answer was awaited, belong to the next.
+  KeyReader keys;
+  // Whether the terminal rewraps its rows on a resize, once a resize has
+  // shown it.
+  std::optional<bool> terminalRewraps;
+  PrinterEcho& printer;
 };
 
 }  // namespace veskar

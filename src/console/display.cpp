@@ -41,7 +41,8 @@ LineDisplay::LineDisplay(unsigned width, std::size_t start, DisplayStyle style, 
       at_(start),
       // The prompt, written by the program, ended in the last column.
       pendingWrap_(start > 0 && start % width_ == 0),
-      prefix_(prefix) {}
+      prefix_(prefix),
+      bottom_(start / width_ - (pendingWrap_ ? 1 : 0)) {}
 
 std::string LineDisplay::open() {
   std::string out;
@@ -66,38 +67,76 @@ std::string LineDisplay::update(const EditLine& line, unsigned bells) {
 
 std::string LineDisplay::close() { return style_.dumb ? std::string() : std::string(kHideCursor); }
 
-std::string LineDisplay::resize(unsigned width, const EditLine& line) {
-  std::string out;
+std::string LineDisplay::resize(unsigned width, const EditLine& line, std::optional<unsigned> column,
+                                std::string_view prefix, std::optional<bool>& rewraps) {
+  if (style_.dumb) {
+    width_ = std::max(width, 1u);
+    return {};
+  }
+  // The cursor never rests in the pending-wrap state, so at_ is a cell of
+  // its row on either kind of terminal.
+  const std::size_t oldWidth = width_;
   width_ = std::max(width, 1u);
-  if (style_.dumb) return out;
-  // The cursor never rests in the pending-wrap state, so at_ is a cell that
-  // the terminal rewraps with the text.
-  shown_.clear();
-  drawText(out, line);
-  moveTo(out, start_ + line.cursor);
+  const std::size_t rewrapped = at_ % width_ + 1;
+  const std::size_t kept = std::min(at_ % oldWidth, std::size_t{width_} - 1) + 1;
+  if (column && (*column == rewrapped) != (*column == kept)) rewraps = *column == rewrapped;
+  if (!column) {
+    std::string out;
+    bottom_ = at_ / width_;
+    shown_.clear();
+    drawText(out, line);
+    moveTo(out, start_ + line.cursor);
+    return out;
+  }
+  std::string out;
+  fromFirstRow(out, rewraps.value_or(false) ? width_ : oldWidth, prefix, line);
   return out;
 }
 
-std::string LineDisplay::repaint(std::string_view prefix, const EditLine& line) {
+std::string LineDisplay::repaint(std::string_view prefix, const EditLine& line,
+                                 std::optional<unsigned> column) {
+  std::string out;
   if (style_.dumb) {
     // A fresh screen line: nothing of the line stands there.
-    std::string out;
     prefix_ = prefix;
     shown_.clear();
     dumbRewrite(out, line);
     return out;
   }
-  std::string out = "\r";
+  if (column && at_ % width_ != 0 && *column == at_ % width_ + 1) {
+    fromFirstRow(out, width_, prefix, line);
+  } else {
+    out += '\r';
+    drawAfresh(out, prefix, line);
+  }
+  return out;
+}
+
+// The cursor's rows laid out at layout columns: up to the line's first row,
+// the screen cleared from there, and the line drawn again after the part of
+// prefix on that row.
+void LineDisplay::fromFirstRow(std::string& out, std::size_t layout, std::string_view prefix,
+                               const EditLine& line) {
+  const std::size_t rowsUp = at_ / layout - start_ / layout;
+  if (rowsUp > 0) appendCsi(out, rowsUp, 'A');
+  out += "\r\x1b[J";
+  const std::size_t tail = std::min(start_ % layout, prefix.size());
+  drawAfresh(out, prefix.substr(prefix.size() - tail), line);
+}
+
+// From column 1 of the cursor's row: prefix, the line, the cursor.
+void LineDisplay::drawAfresh(std::string& out, std::string_view prefix, const EditLine& line) {
   at_ = 0;
+  bottom_ = 0;
   pendingWrap_ = false;
   for (char c : prefix) put(out, static_cast<unsigned char>(c));
   start_ = prefix.size();
+  prompt_ = prefix;
   shown_.clear();
   drawText(out, line);
   showShape(out, line.insertMode);
   out += kShowCursor;
   moveTo(out, start_ + line.cursor);
-  return out;
 }
 
 // The part from the first changed character to the end is written again, and
@@ -117,6 +156,7 @@ void LineDisplay::drawText(std::string& out, const EditLine& line) {
 
 void LineDisplay::put(std::string& out, unsigned char code) {
   appendGlyph(out, code, style_.utf8);
+  bottom_ = std::max(bottom_, at_ / width_);
   ++at_;
   pendingWrap_ = at_ % width_ == 0;
 }
@@ -128,6 +168,7 @@ void LineDisplay::leavePendingWrap(std::string& out) {
   if (!pendingWrap_) return;
   const std::size_t index = at_ - start_;
   appendGlyph(out, index < shown_.size() ? static_cast<unsigned char>(shown_[index]) : ' ', style_.utf8);
+  bottom_ = std::max(bottom_, at_ / width_);
   out += "\x1b[1D";
   pendingWrap_ = false;
 }
@@ -146,12 +187,34 @@ void LineDisplay::moveTo(std::string& out, std::size_t target) {
   const std::size_t row = at_ / width_;
   const std::size_t targetRow = target / width_;
   std::size_t column = at_ % width_;
-  if (targetRow < row) {
+  const std::size_t top = topVisibleRow();
+  if (targetRow < top) {
+    // Above the screen's top: the screen is scrolled down a row at a time
+    // (reverse index on the top row), and each row brought in drawn again.
+    if (row > top) appendCsi(out, row - top, 'A');
+    for (std::size_t r = top; r-- > targetRow;) {
+      out += "\x1bM\r";
+      --bottom_;
+      at_ = r * width_;
+      if (drawRow(out, r)) out += '\r';
+      pendingWrap_ = false;
+    }
+    column = 0;
+  } else if (targetRow < row) {
     appendCsi(out, row - targetRow, 'A');
   } else if (targetRow > row) {
     // CR first: the same whether or not the terminal adds a CR to each LF.
     out += '\r';
-    out.append(targetRow - row, '\n');
+    for (std::size_t r = row + 1; r <= targetRow; ++r) {
+      out += '\n';
+      if (r <= bottom_) continue;
+      // Below the screen's bottom: the screen scrolls up, and a row that had
+      // been scrolled off with text on it comes back blank.
+      bottom_ = r;
+      at_ = r * width_;
+      if (drawRow(out, r)) out += '\r';
+      pendingWrap_ = false;
+    }
     column = 0;
   }
   const std::size_t targetColumn = target % width_;
@@ -201,6 +264,33 @@ void LineDisplay::dumbRewrite(std::string& out, const EditLine& line) {
   }
   shown_ = text;
   cursorAt_ = line.cursor;
+}
+
+std::size_t LineDisplay::topVisibleRow() const {
+  const std::size_t first = start_ / width_;
+  if (height_ == 0 || bottom_ + 1 < height_) return first;
+  return std::max(first, bottom_ + 1 - height_);
+}
+
+// The cells of row r, the prompt's and the text's, from the cursor at the
+// row's column 1; whether there were any.
+bool LineDisplay::drawRow(std::string& out, std::size_t r) {
+  const std::size_t tail = r == start_ / width_ ? std::min(start_ % width_, prompt_.size()) : 0;
+  const std::size_t from = std::max(start_ - tail, r * width_);
+  const std::size_t to = std::min((r + 1) * width_, start_ + shown_.size());
+  if (from >= to) return false;
+  if (from % width_ != 0) appendCsi(out, from % width_, 'C');
+  at_ = from;
+  for (std::size_t i = from; i < to; ++i) {
+    put(out,
+        static_cast<unsigned char>(i < start_ ? prompt_[prompt_.size() - (start_ - i)] : shown_[i - start_]));
+  }
+  return true;
+}
+
+void LineDisplay::setHeight(unsigned rows, std::string_view prompt) {
+  height_ = rows;
+  prompt_ = prompt;
 }
 
 void LineDisplay::showShape(std::string& out, bool insertMode) {

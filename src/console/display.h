@@ -18,6 +18,8 @@
 //   BEL                    the bell
 //   ESC [ n A              n rows up
 //   ESC [ n C, ESC [ n D   n columns right, left
+//   ESC [ J                to the end of the screen cleared (after a resize)
+//   ESC M                  reverse index: on the top row, the screen down a row
 //   ESC [ ? 25 h, ESC [ ? 25 l         show, hide the cursor
 //   ESC [ 3 SP q, ESC [ 1 SP q         blinking underline (overwrite mode),
 //                                      blinking block (insert mode)
@@ -38,6 +40,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,18 +67,40 @@ class LineDisplay {
   // Shows the line as it now is: bells first, then the changed part of the
   // text, freed cells blanked, and the cursor at its place and shape.
   std::string update(const EditLine& line, unsigned bells = 0);
+  // The screen's rows, when known: a line taller than the screen is then
+  // shown in part, the rows around the cursor, scrolled as it moves; prompt
+  // (the text before the line on its screen line) is drawn again with the
+  // line's first row when that comes back into view.
+  void setHeight(unsigned rows, std::string_view prompt = {});
   // The cursor hidden where it stands (after Enter, a break or end of input).
   std::string close();
-  // The terminal has a new width. Terminals that rewrap their lines keep the
-  // cursor at its place in the text; the line is drawn again at the new width.
-  std::string resize(unsigned width, const EditLine& line);
-  // The screen is no longer known (the program was stopped and continued):
-  // the line is drawn afresh from column 1 of the cursor's row, after prefix,
-  // the text that stands before it on the screen line.
-  std::string repaint(std::string_view prefix, const EditLine& line);
+  // The terminal has a new width. Terminals that rewrap their lines (tmux,
+  // screen, VTE) move the cursor with its place in the text; the others
+  // (xterm, urxvt) keep their rows and clamp the cursor to the new width.
+  // column: where the terminal reports the cursor now (from 1), which tells
+  // the two apart; none when it did not answer (taken as rewrapped).
+  // rewraps: what earlier resizes showed of the terminal, used where the
+  // column fits both kinds (else the rows are taken as kept), and set where
+  // it fits one. The line's first row is then drawn afresh at the new width,
+  // from prefix's part on that row (prefix: the text before the line on its
+  // screen line).
+  std::string resize(unsigned width, const EditLine& line, std::optional<unsigned> column,
+                     std::string_view prefix, std::optional<bool>& rewraps);
+  // The program was continued: it may have been stopped, the screen written
+  // over meanwhile. column: where the terminal reports the cursor now (from
+  // 1; none without an answer). Found where it was left (not in column 1,
+  // which a stop also leaves), the screen is taken as kept and the line is
+  // drawn afresh from its first row, with prefix's part on that row; else
+  // from column 1 of the cursor's row, after the whole prefix (the text
+  // before the line on its screen line).
+  std::string repaint(std::string_view prefix, const EditLine& line, std::optional<unsigned> column = {});
 
  private:
+  void drawAfresh(std::string& out, std::string_view prefix, const EditLine& line);
+  void fromFirstRow(std::string& out, std::size_t layout, std::string_view prefix, const EditLine& line);
   void moveTo(std::string& out, std::size_t target);
+  std::size_t topVisibleRow() const;
+  bool drawRow(std::string& out, std::size_t r);
   void put(std::string& out, unsigned char code);
   void leavePendingWrap(std::string& out);
   void drawText(std::string& out, const EditLine& line);
@@ -92,6 +117,11 @@ class LineDisplay {
   bool insertShown_ = false;
   std::string prefix_;        // dumb terminal: the text before the line
   std::size_t cursorAt_ = 0;  // dumb terminal: the text position under the cursor
+  unsigned height_ = 0;       // the screen's rows; 0: not known
+  std::string prompt_;
+  // The row (at_ / width_) at the screen's bottom once the line has scrolled
+  // the screen; before that the lowest row drawn on.
+  std::size_t bottom_ = 0;
 };
 
 }  // namespace veskar

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -54,14 +55,33 @@ DisplayStyle styleFromEnvironment() {
   return style;
 }
 
+// Whether standard input is a regular file or /dev/null: nobody then answers
+// the prompts one by one, so nobody waits for one either.
+bool inputIsFileOrNull() {
+  struct stat in {};
+  if (::fstat(STDIN_FILENO, &in) != 0) return false;
+  if (S_ISREG(in.st_mode)) return true;
+  struct stat null {};
+  return S_ISCHR(in.st_mode) && ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+         in.st_rdev == null.st_rdev;
+}
+
 }  // namespace
 
 PosixHost::PosixHost()
     : inputIsConsole_(::isatty(STDIN_FILENO) == 1),
       outputIsConsole_(::isatty(STDOUT_FILENO) == 1),
+      promptsAwaited_(!inputIsFileOrNull()),
       style_(styleFromEnvironment()) {
   if (inputIsConsole_ && !outputIsConsole_) echoFd_ = ::open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY);
   displayFd_ = outputIsConsole_ ? STDOUT_FILENO : echoFd_;
+  // Only a terminal at both ends can be asked.
+  style_.utf8Unsure = !style_.utf8 && !style_.dumb && inputIsConsole_ && displayFd_ >= 0;
+}
+
+void PosixHost::setUtf8(bool utf8) {
+  style_.utf8 = utf8;
+  style_.utf8Unsure = false;
 }
 
 PosixHost::~PosixHost() {
@@ -78,7 +98,14 @@ void PosixHost::beginRun() {
   setup.displayFd = displayFd_;
   setup.cursor = style_.cursor;
   setup.escapeSequences = !style_.dumb;
+  struct termios before {};
+  const bool canonical =
+      inputIsConsole_ && ::tcgetattr(STDIN_FILENO, &before) == 0 && (before.c_lflag & ICANON) != 0;
   takeTerminal(setup);
+  int waiting = 0;
+  if (canonical && ::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0) {
+    cookedBytes_ = static_cast<std::size_t>(waiting);
+  }
 }
 
 void PosixHost::endRun() {
@@ -90,7 +117,14 @@ void PosixHost::endRun() {
 
 void PosixHost::writeOut(std::string_view bytes) {
   out_.append(bytes);
-  if (out_.size() >= 1 << 16) flushOut();
+  // Without a flush before the reads, a terminal is flushed at each line end.
+  const bool lineOnTerminal =
+      !promptsAwaited_ && outputIsConsole_ && bytes.find('\n') != std::string_view::npos;
+  if (out_.size() >= 1 << 16 || lineOnTerminal) flushOut();
+}
+
+void PosixHost::flushBeforeRead() {
+  if (promptsAwaited_) flushOut();
 }
 
 void PosixHost::flushOut() {
@@ -121,6 +155,11 @@ bool PosixHost::fill(int milliseconds) {
   }
   inPos_ = 0;
   inLen_ = static_cast<std::size_t>(n);
+  // Raw mode never makes a LF of Enter; canonical mode did (ICRNL).
+  for (; cookedBytes_ > 0 && inPos_ < inLen_; --cookedBytes_, ++inPos_) {
+    if (in_[inPos_] == '\n') in_[inPos_] = '\r';
+  }
+  inPos_ = 0;
   return true;
 }
 
@@ -151,15 +190,27 @@ bool PosixHost::inputPending() {
   return waitForInput(STDIN_FILENO, 0) > 0;
 }
 
+void PosixHost::endInput() {
+  inPos_ = inLen_ = 0;
+  inEnded_ = true;
+}
+
 unsigned PosixHost::terminalWidth() {
   struct winsize size {};
   if (displayFd_ >= 0 && ::ioctl(displayFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
   return kDefaultWidth;
 }
 
+unsigned PosixHost::terminalRows() {
+  struct winsize size {};
+  if (displayFd_ >= 0 && ::ioctl(displayFd_, TIOCGWINSZ, &size) == 0) return size.ws_row;
+  return 0;
+}
+
 void PosixHost::discardPendingInput() {
   if (!inputIsConsole_) return;
   inPos_ = inLen_ = 0;
+  cookedBytes_ = 0;
   ::tcflush(STDIN_FILENO, TCIFLUSH);
 }
 

@@ -19,20 +19,23 @@ class PosixHost final : public Host {
   bool outputIsConsole() const override { return outputIsConsole_; }
   void writeOut(std::string_view bytes) override;
   void flushOut() override;
+  void flushBeforeRead() override;
   void writeEcho(std::string_view bytes) override;
   InputEvent readIn() override;
   InputEvent readInWithin(int milliseconds) override;
   bool inputPending() override;
+  void endInput() override;
   unsigned terminalWidth() override;
+  unsigned terminalRows() override;
   DisplayStyle displayStyle() const override { return style_; }
+  void setUtf8(bool utf8) override;
   void discardPendingInput() override;
   void pauseBriefly() override;
   void waitForKey() override;
 
-  // Switches the host's break handling off for the run (the terminal in raw
-  // mode, SIGINT taken as a break key) and back on.
-  void beginRun();
-  void endRun();
+  // The terminal in raw mode and SIGINT taken as a break key for the run.
+  void beginRun() override;
+  void endRun() override;
 
  private:
   // An event, else a byte from the buffer, else the end of input once it has
@@ -42,6 +45,7 @@ class PosixHost final : public Host {
 
   bool inputIsConsole_;
   bool outputIsConsole_;
+  bool promptsAwaited_;  // standard input is not a regular file or /dev/null
   bool outputBroken_ = false;
   int echoFd_ = -1;
   int displayFd_ = -1;  // the terminal showing the screen, when there is one
@@ -51,6 +55,10 @@ class PosixHost final : public Host {
   std::size_t inPos_ = 0;
   std::size_t inLen_ = 0;
   bool inEnded_ = false;
+  // Keys typed before the run took the terminal passed its line discipline
+  // in canonical mode, which made a LF of each Enter: so many bytes of them
+  // are still to be read.
+  std::size_t cookedBytes_ = 0;
   bool runStarted_ = false;
 };
 

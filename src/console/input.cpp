@@ -1,12 +1,5 @@
-// Splitting and converting one typed line of line input.
-//
-// Choices of our own, beyond the conversion rules:
-// - "&H", "&O" or "&" with no digit after it reads as 0 and is accepted.
-// - Hexadecimal or octal digits whose value passes 32 bits are the fault
-//   "Overflow".
-// - A "%" or "&" suffix that does not fit wins over an overflow of the same
-//   field: "1E39%" and "&H100000000&" are "Type mismatch", while "1E39#" is
-//   "Overflow".
+// Splitting and converting one typed line of line input; the grammar and
+// the choices of our own are stated in input.h.
 #include "console/input.h"
 
 #include <algorithm>

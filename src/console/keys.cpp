@@ -35,8 +35,12 @@
 //                "$" ends the sequence only after a parameter byte
 //   27 ; m ; c ~    the character of code c with m (xterm modifyOtherKeys)
 //   c ; m u      the character of code c with m (kitty)
+//   n ; m R      a cursor position report: row n, column m (both present;
+//                F3 with modifiers, CSI 1 ; m R, reads the same: see the
+//                bindings)
 // A CSI with intermediate bytes, with a private parameter (first byte "<",
-// "=", ">" or "?"), or with another final or n is swallowed.
+// "=", ">" or "?"), or with another final or n is swallowed, and so is a
+// mouse report in the old form, ESC [ M and three bytes of any value.
 //
 // SS3 finals: A to H and P to S as for CSI, with the digits as m (the old
 // form ESC O 5 D); a b c d Ctrl with Up, Down, Right, Left (rxvt); j to y the
@@ -293,6 +297,14 @@ Decoded csiKey(std::string_view paramText, char final, std::size_t length) {
       return tildeKey(p.value[0], kCtrl | kShift, length);
     case 'u':
       return charKey(p.value[0], mods, length);
+    case 'R':
+      if (p.value[0] >= 0 && p.value[1] >= 0) {
+        Key report = named(KeyName::cursorReport);
+        report.row = static_cast<unsigned>(p.value[0]);
+        report.column = static_cast<unsigned>(p.value[1]);
+        return keyOf(report, length);
+      }
+      return cursorKey(final, mods, length);
     default:
       return cursorKey(final, mods, length);
   }
@@ -307,6 +319,11 @@ Decoded decodeCsi(std::string_view b, bool final) {
     if (c >= 'A' && c <= 'E')
       return keyOf(named(KeyName::function, 0, static_cast<unsigned char>(c - 'A' + 1)), 4);
     return (c >= 0x40 && c <= 0x7E) ? swallow(4) : swallow(3);
+  }
+  if (b[2] == 'M') {  // a mouse report: button, column, row as bytes
+    constexpr std::size_t kMouseReport = 6;
+    if (n < kMouseReport) return final ? swallow(n) : needMore();
+    return swallow(kMouseReport);
   }
   std::size_t i = 2;
   while (i < n && b[i] >= 0x30 && b[i] <= 0x3F) ++i;
@@ -472,6 +489,11 @@ EditAction actionForByte(unsigned char code) {
 }
 
 EditAction actionForKey(const Key& key) {
+  if (key.name == KeyName::cursorReport) {
+    if (key.row != 1) return A::none;
+    const Key f3 = named(KeyName::function, modsFromParam(static_cast<int>(key.column)), 3);
+    return actionForKey(f3);
+  }
   const bool alt = (key.mods & kAlt) != 0;
   if (key.name == KeyName::byte) {
     if (alt) return bellsWithAlt(key.code) ? A::bell : A::none;

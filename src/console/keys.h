@@ -34,7 +34,8 @@ enum class KeyName : std::uint8_t {
   begin,     // keypad 5
   function,  // F1 to F12 (code is the number), or a higher one
   shiftTab,
-  unknown,  // a complete sequence that means no key of ours
+  cursorReport,  // the terminal's cursor position report, CSI row ; column R
+  unknown,       // a complete sequence that means no key of ours
 };
 
 inline constexpr std::uint8_t kShift = 1;
@@ -45,6 +46,8 @@ struct Key {
   KeyName name = KeyName::unknown;
   unsigned char code = 0;  // byte, text: the console code; function: the number
   std::uint8_t mods = 0;   // kShift | kAlt | kCtrl
+  unsigned row = 0;        // cursorReport: the row and column, from 1
+  unsigned column = 0;
 
   bool operator==(const Key&) const = default;
 };
@@ -74,6 +77,8 @@ Decoded decodeKey(std::string_view bytes, bool final, bool utf8);
 EditAction actionForByte(unsigned char code);
 
 // The binding of a terminal key, named keys with their modifiers included.
+// A cursor report that was not asked for is what xterm also sends for F3
+// with modifiers (CSI 1 ; m R) when its row is 1, else nothing.
 EditAction actionForKey(const Key& key);
 
 // A byte read on its own: the key of its code, with the byte as character.

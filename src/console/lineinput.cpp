@@ -1,7 +1,6 @@
-// The prompting loop of line input; the line's fields are converted by
-// parseLine (input.cpp).
+#include "console/lineinput.h"
+
 #include "console/console.h"
-#include "console/input.h"
 #include "console/readline.h"
 
 namespace veskar {

@@ -8,8 +8,6 @@
 namespace veskar {
 namespace {
 
-constexpr long kZoneWidth = 14;
-
 void writeItem(OutputChannel& channel, std::string_view text) {
   const long room = static_cast<long>(channel.lineWidth()) - static_cast<long>(channel.column());
   if (channel.column() != 0 && static_cast<long>(text.size()) > room) channel.writeLineEnd();
@@ -20,16 +18,6 @@ void writeSeparator(OutputChannel& channel, PrintSeparator separator) {
   switch (separator) {
     case PrintSeparator::semicolon:
       return;
-    case PrintSeparator::comma: {
-      const long c = channel.column();
-      const long k = kZoneWidth - c % kZoneWidth;
-      if (k + kZoneWidth <= static_cast<long>(channel.lineWidth()) - c) {
-        channel.writeText(std::string(static_cast<std::size_t>(k), ' '));
-      } else if (c != 0) {
-        channel.writeLineEnd();
-      }
-      return;
-    }
     case PrintSeparator::endOfStatement:
       channel.writeLineEnd();
       return;

@@ -17,7 +17,8 @@ namespace veskar {
 
 class Host;
 
-enum class PrintSeparator { semicolon, comma, endOfStatement };
+// After an item: nothing (the next item follows at once), or a line end.
+enum class PrintSeparator { semicolon, endOfStatement };
 
 class OutputChannel {
  public:

@@ -1,5 +1,7 @@
 #include "console/printer.h"
 
+#include <algorithm>
+
 namespace veskar {
 namespace {
 
@@ -28,6 +30,15 @@ ErrorNumber printerError(PrinterCondition condition) {
 }
 
 void PrinterChannel::writeText(std::string_view text) {
+  // Printable text that ends before the line's last column needs nothing but
+  // its bytes and the column (the trace lines, all of them).
+  const bool printable =
+      std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 32; });
+  if (isOpen_ && printable && column_ + text.size() < kLineWidth) {
+    pending_.append(text);
+    column_ = static_cast<std::uint8_t>(column_ + text.size());
+    return;
+  }
   for (const char c : text) writeChar(static_cast<unsigned char>(c));
 }
 
@@ -35,7 +46,9 @@ void PrinterChannel::writeLineEnd() { writeChar(kCarriageReturn); }
 
 void PrinterChannel::echo(const Statement& statement, ErrorSite site) {
   site_ = site;
+  pending_.clear();
   statement.printOn(*this);
+  deliver();
 }
 
 void PrinterChannel::closePrinter() {
@@ -66,8 +79,10 @@ void PrinterChannel::writeChar(unsigned char c) {
   }
 }
 
-void PrinterChannel::send(unsigned char byte) {
-  const PrinterCondition condition = device_.write(byte);
+void PrinterChannel::deliver() {
+  if (pending_.empty()) return;
+  const PrinterCondition condition = device_.write(pending_);
+  pending_.clear();
   if (condition != PrinterCondition::done) raiseRunTimeError(printerError(condition), site_);
 }
 

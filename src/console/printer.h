@@ -5,11 +5,13 @@
 //
 // Per character: the printer opens at its first byte (never earlier), every
 // CR is followed by LF, and the 80th character of a line is followed at once
-// by CR LF. Every byte is one write to the device; the first one that fails
-// ends the run with that condition's run-time error.
+// by CR LF. The bytes of one echoed statement go to the device together, as
+// one write (a device makes a write of each byte); the first byte it does not
+// take ends the run with that condition's run-time error at the statement.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -42,11 +44,13 @@ class PrinterChannel final : public OutputChannel, public PrinterEcho {
 
  private:
   void writeChar(unsigned char c);
-  void send(unsigned char byte);
+  void send(unsigned char byte) { pending_.push_back(static_cast<char>(byte)); }
+  void deliver();
 
   PrinterDevice& device_;
   bool isOpen_ = false;
   std::uint8_t column_ = 0;
+  std::string pending_;                           // the statement's bytes not yet given to the device
   ErrorSite site_ = ErrorSite::echoTraceProduct;  // the statement being echoed
 };
 

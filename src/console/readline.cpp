@@ -1,6 +1,7 @@
 #include "console/readline.h"
 
 #include <optional>
+#include <string>
 
 #include "console/console.h"
 #include "console/display.h"
@@ -17,17 +18,19 @@ constexpr std::size_t kTypeAheadLimit = 16;
 // show it on (standard output, else the terminal behind standard input).
 class Reading {
  public:
-  Reading(Console& console, ErrorSite endOfInput)
-      : console_(console), host_(console.host), endOfInput_(endOfInput) {
+  Reading(Console& console, ErrorSite endOfInput, KeyReader& keys)
+      : console_(console), host_(console.host), keys_(keys), endOfInput_(endOfInput) {
     if (!host_.outputIsConsole() && !host_.inputIsConsole()) {
-      host_.flushOut();
+      host_.flushBeforeRead();
       return;
     }
-    // With standard output redirected the prompt is not on the terminal:
-    // the echo starts at its first column.
+    // With standard output redirected the prompt is taken as not on the
+    // terminal, the echo starting at its first column, until the terminal
+    // says otherwise (placeLine).
     const std::size_t start = host_.outputIsConsole() ? console.screen.column() : 0;
     const std::string_view prefix = host_.outputIsConsole() ? console.screen.lineText() : std::string_view{};
     display_.emplace(host_.terminalWidth(), start, host_.displayStyle(), prefix);
+    display_->setHeight(host_.terminalRows(), promptOnTerminal());
     out_ = display_->open();
     send();
   }
@@ -35,6 +38,7 @@ class Reading {
   // Applies one key or event; a run of character keys is held back for one
   // batch, shown with the next redraw.
   void apply(const InputEvent& in) {
+    placeLine();
     switch (in.kind) {
       case InputEvent::Kind::key:
         key(in.action, in.ch);
@@ -52,6 +56,7 @@ class Reading {
         continued();
         break;
       case InputEvent::Kind::timeout:
+      case InputEvent::Kind::cursorReport:
         break;
     }
   }
@@ -88,6 +93,23 @@ class Reading {
     note(applyAction(line_, action, ch));
   }
 
+  // With standard output redirected, its reader may copy it to the terminal
+  // (as tee does): then the prompt stands there before the line, and the
+  // cursor's column after it says where the line starts. Asked once the
+  // first key has come, when the reader has long shown the prompt.
+  void placeLine() {
+    if (!display_ || placed_ || host_.outputIsConsole()) return;
+    placed_ = true;
+    const std::optional<CursorPosition> at = keys_.cursorPosition();
+    if (!at || at->column <= 1) return;
+    const unsigned width = host_.terminalWidth();
+    // In the last column: the prompt ended at the right edge.
+    const std::size_t start = at->column >= width ? width : at->column - 1;
+    display_.emplace(width, start, host_.displayStyle());
+    copied_ = true;
+    display_->setHeight(host_.terminalRows(), promptOnTerminal());
+  }
+
   // The cursor goes to the end of the text before the run ends.
   void endOfInput() {
     typeBatch();
@@ -95,17 +117,31 @@ class Reading {
     endOfInputSeen_ = true;
   }
 
+  // Where the cursor now stands after the terminal's own change tells what
+  // that change was: asked once what was drawn before is on the screen.
   void resized() {
     if (!display_) return;
-    redraw();
-    out_ += display_->resize(host_.terminalWidth(), line_);
+    typeBatch();
+    send();
+    const std::optional<CursorPosition> at = keys_.cursorPosition();
+    display_->setHeight(host_.terminalRows(), promptOnTerminal());
+    out_ += display_->resize(host_.terminalWidth(), line_,
+                             at ? std::optional<unsigned>(at->column) : std::nullopt, promptOnTerminal(),
+                             console_.terminalRewraps);
   }
 
   void continued() {
     if (!display_) return;
     typeBatch();
-    const std::string_view prefix = host_.outputIsConsole() ? console_.screen.lineText() : std::string_view{};
-    out_ += display_->repaint(prefix, line_);
+    send();
+    const std::optional<CursorPosition> at = keys_.cursorPosition();
+    out_ +=
+        display_->repaint(promptOnTerminal(), line_, at ? std::optional<unsigned>(at->column) : std::nullopt);
+  }
+
+  // The text before the line on its screen line, when the terminal shows it.
+  std::string_view promptOnTerminal() const {
+    return host_.outputIsConsole() || copied_ ? console_.screen.lineText() : std::string_view{};
   }
 
   void typeBatch() {
@@ -128,10 +164,13 @@ class Reading {
 
   void leaveScreen() {
     if (display_) {
+      // What standard output's reader copies to the terminal takes the
+      // echo's place: the echo is taken off, so nothing shows twice.
+      if (copied_) out_ += display_->update(EditLine{});
       out_ += display_->close();
-      // The line end that follows goes to standard output; the terminal
-      // showing the echo moves to a new row by itself.
-      if (!host_.outputIsConsole()) out_ += "\r\n";
+      // Else the line end that follows goes to standard output only; the
+      // terminal showing the echo moves to a new row by itself.
+      if (!host_.outputIsConsole() && !copied_) out_ += "\r\n";
     }
     send();
   }
@@ -154,6 +193,7 @@ class Reading {
 
   Console& console_;
   Host& host_;
+  KeyReader& keys_;
   ErrorSite endOfInput_;
   EditLine line_;
   std::optional<LineDisplay> display_;
@@ -163,21 +203,65 @@ class Reading {
   bool accepted_ = false;
   bool breakKey_ = false;
   bool endOfInputSeen_ = false;
+  bool placed_ = false;  // the terminal asked where the line starts
+  bool copied_ = false;  // standard output is copied to the terminal
 };
+
+// A terminal whose other end has gone may still be held open by the program
+// that ran it there, which sends its end-of-file character (Ctrl-D) once and
+// nothing more. A Ctrl-D alone, not among other keys, is therefore checked:
+// a live terminal answers a cursor position request at once.
+bool terminalGone(const InputEvent& in, KeyReader& keys, Host& host) {
+  constexpr char kCtrlD = 4;
+  if (!host.inputIsConsole() || in.kind != InputEvent::Kind::key || in.ch != kCtrlD ||
+      in.action != EditAction::typeChar || keys.pending()) {
+    return false;
+  }
+  if (keys.cursorPosition(true)) return false;
+  host.endInput();
+  return true;
+}
+
+// A known two-byte character written at the cursor moves it one column on a
+// terminal that takes UTF-8 and two on one that does not; it is blanked
+// again. Asked once, before the first line that starts clear of the right
+// edge; without an answer the locale's word stands.
+void askCharacterSet(Console& console) {
+  Host& host = console.host;
+  const std::optional<CursorPosition> before = console.keys.cursorPosition();
+  if (!before) {
+    host.setUtf8(false);
+    return;
+  }
+  if (before->column + 2 > host.terminalWidth()) return;
+  host.writeEcho("\xc3\xa9");
+  const std::optional<CursorPosition> after = console.keys.cursorPosition();
+  if (!after || after->row != before->row || after->column <= before->column) {
+    host.setUtf8(false);
+    return;
+  }
+  const unsigned moved = after->column - before->column;
+  host.setUtf8(moved == 1);
+  const std::string back = "\x1b[" + std::to_string(moved) + "D";
+  host.writeEcho(back + std::string(moved, ' ') + back);
+}
 
 }  // namespace
 
 std::string readLine(Console& console, ErrorSite endOfInput) {
   Host& host = console.host;
-  Reading reading(console, endOfInput);
-  KeyReader keys(host);
+  if (host.displayStyle().utf8Unsure) askCharacterSet(console);
+  KeyReader& keys = console.keys;
+  Reading reading(console, endOfInput, keys);
   // At a terminal the keys typed ahead go in together, with one redraw;
   // redirected input is shown byte by byte.
   const std::size_t batchLimit = host.inputIsConsole() ? kTypeAheadLimit : 1;
   for (;;) {
     std::size_t taken = 0;
     do {
-      reading.apply(keys.next());
+      InputEvent in = keys.next();
+      if (taken == 0 && terminalGone(in, keys, host)) in = InputEvent::of(InputEvent::Kind::endOfInput);
+      reading.apply(in);
       ++taken;
       // Keys after Enter or a break belong to the next reading.
     } while (!reading.done() && taken < batchLimit && keys.pending());

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "console/host.h"
+#include "console/console.h"
 
 namespace veskar {
 
@@ -46,33 +46,35 @@ void EndActions::run() {
   actions_.clear();
 }
 
-int runProgram(Host& host, EndActions& endActions, const std::function<void()>& body) {
+int runProgram(Console& console, EndActions& endActions, const std::function<void()>& body) {
+  Host& host = console.host;
+  ScreenChannel& screen = console.screen;
   bool errorFlag = false;
   int status = 0;
   try {
     body();
   } catch (const RunTimeError& e) {
-    host.writeOut("\r\n");
-    host.writeOut(errorReportLine(e.number, e.site));
-    host.writeOut("\r\n");
+    screen.writeLineEnd();
+    screen.writeText(errorReportLine(e.number, e.site));
+    screen.writeLineEnd();
     errorFlag = true;
     status = static_cast<int>(e.number);
   } catch (const BreakAtPrompt&) {
     host.discardPendingInput();
-    host.writeOut("*Break*");
+    screen.writeText("*Break*");
     errorFlag = true;
     status = kBreakExitStatus;
   }
   endActions.run();
   if (errorFlag && host.inputIsConsole() && host.outputIsConsole()) {
-    host.writeOut("\r\n");
-    host.writeOut("Hit any key to return to system");
+    screen.writeLineEnd();
+    screen.writeText("Hit any key to return to system");
     host.flushOut();
     host.pauseBriefly();
     // Keys pressed before or during the pause do not count.
     host.discardPendingInput();
     host.waitForKey();
-    host.writeOut("\r\n");
+    screen.writeLineEnd();
   }
   host.flushOut();
   return status;

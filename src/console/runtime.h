@@ -32,22 +32,18 @@ enum class ErrorSite : std::uint16_t {
   // line input: end of redirected standard input, one per entry
   flagEntry = 0x0112,
   coefficientEntry = 0x01A6,
-  overrideEntry = 0x01F0,
   continueEntry = 0x0B62,
   // search bound
   boundProduct = 0x02DE,
   boundFigure = 0x0318,
-  // factor search
-  searchNextF1 = 0x0402,
-  searchRoundF1 = 0x0414,
+  // factor search. The loop counters, their rounding and the signed factors
+  // have sites of their own in the literal loops the search is defined by
+  // (tests/support/literal_search.cpp); the search never fails there, since
+  // the counters stay below 2^24 and the signs are exact.
   searchRoundA = 0x041E,
   searchCofactorA = 0x0446,
-  searchNextF2 = 0x0470,
-  searchRoundF2 = 0x0482,
   searchRoundC = 0x048C,
   searchCofactorC = 0x04B4,
-  searchSignIndex = 0x04E8,
-  searchSignedFactor = 0x0510,
   searchProductA = 0x0560,
   searchProductC = 0x0598,
   searchMiddleTerm = 0x05D4,
@@ -103,10 +99,12 @@ class EndActions {
   std::vector<std::function<void()>> actions_;
 };
 
-class Host;
+struct Console;
 
 // Runs body (the dialogue) and then the program end, whichever way the run
-// ends; returns the exit status.
-int runProgram(Host& host, EndActions& endActions, const std::function<void()>& body);
+// ends; returns the exit status. The report, "*Break*" and the closing prompt
+// go through the console's screen channel, whose column then says whether the
+// screen line was left open.
+int runProgram(Console& console, EndActions& endActions, const std::function<void()>& body);
 
 }  // namespace veskar

@@ -301,21 +301,34 @@ void releaseTerminal() {
   ::sigaction(SIGPIPE, &state.previousPipe, nullptr);
 }
 
+namespace {
+
+void drainWakePipe() {
+  if (state.wakeRead < 0) return;
+  char drain[64];
+  while (::read(state.wakeRead, drain, sizeof drain) > 0) {
+  }
+}
+
+}  // namespace
+
 int waitForInput(int fd, int milliseconds) {
-  struct pollfd p[2] = {{fd, POLLIN, 0}, {state.taken ? state.wakeRead : -1, POLLIN, 0}};
   struct timespec limit {
     milliseconds / 1000, (milliseconds % 1000) * 1000000L
   };
   const sigset_t* mask = state.taken ? &state.waitMask : nullptr;
-  const int ready = ::ppoll(p, 2, milliseconds < 0 ? nullptr : &limit, mask);
-  if (ready > 0 && (p[1].revents & POLLIN) != 0) {
-    char drain[64];
-    while (::read(p[1].fd, drain, sizeof drain) > 0) {
+  for (;;) {
+    struct pollfd p[2] = {{fd, POLLIN, 0}, {state.taken ? state.wakeRead : -1, POLLIN, 0}};
+    const int ready = ::ppoll(p, 2, milliseconds < 0 ? nullptr : &limit, mask);
+    if (ready <= 0 || (p[1].revents & POLLIN) == 0) return ready;
+    drainWakePipe();
+    if (continueSignalled) {
+      errno = EINTR;
+      return -1;
     }
-    errno = EINTR;
-    return -1;
+    if (p[0].revents != 0) return 1;
+    // The wake-up of an event already taken: wait on.
   }
-  return ready;
 }
 
 std::optional<InputEvent> takeTerminalEvent() {
@@ -326,6 +339,7 @@ std::optional<InputEvent> takeTerminalEvent() {
   }
   if (continueSignalled) {
     continueSignalled = 0;
+    drainWakePipe();
     return InputEvent::of(Kind::continued);
   }
   if (resizeSignalled) {

@@ -1,9 +1,11 @@
 #include "factoring/dialogue.h"
 
 #include <array>
+#include <string>
 
+#include "console/arith.h"
 #include "console/console.h"
-#include "console/input.h"
+#include "console/lineinput.h"
 #include "factoring/bound.h"
 #include "factoring/report.h"
 #include "factoring/search.h"
@@ -14,6 +16,16 @@ namespace {
 constexpr std::array kOneNumber{FieldKind::number};
 constexpr std::array kThreeNumbers{FieldKind::number, FieldKind::number, FieldKind::number};
 constexpr std::array kOneString{FieldKind::string};
+
+// The values that outlive one entry: the printout flag and the progress flag
+// for the whole run, the coefficients for one problem.
+struct DialogueState {
+  Single printoutFlag = 0.0f;
+  Single progressFlag = 0.0f;
+  Single A = 0.0f;
+  Single B = 0.0f;
+  Single C = 0.0f;
+};
 
 void line(Console& console, std::string_view text) {
   printString(console.screen, text, PrintSeparator::endOfStatement);
@@ -56,7 +68,8 @@ void readCoefficients(Console& console, DialogueState& state) {
 void runProblem(Console& console, DialogueState& state) {
   const SearchBound bound = searchBound(console.screen, state.A, state.C, state.progressFlag);
   SearchReport report(console, state.printoutFlag);
-  const SearchProblem problem{state.A, state.B, state.C, bound.factorBound, state.progressFlag};
+  const bool tracing = compare(state.printoutFlag, 1.0f) >= 0;
+  const SearchProblem problem{state.A, state.B, state.C, bound.factorBound, state.progressFlag, tracing};
   const SearchState search = factorSearch(problem, report);
   if (search.found) {
     printAnswer(console, state.printoutFlag, search.candidate);
@@ -65,11 +78,11 @@ void runProblem(Console& console, DialogueState& state) {
   }
 }
 
-bool wantsAnotherProblem(Console& console, DialogueState& state) {
+bool wantsAnotherProblem(Console& console) {
   openLine(console, "DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ");
-  state.continueAnswer = lineInput(console, {"", kOneString, ErrorSite::continueEntry})[0].text;
+  const std::string answer = lineInput(console, {"", kOneString, ErrorSite::continueEntry})[0].text;
   // Only the first character counts, byte for byte.
-  const std::string_view first = std::string_view(state.continueAnswer).substr(0, 1);
+  const std::string_view first = std::string_view(answer).substr(0, 1);
   return first == "Y" || first == "y";
 }
 
@@ -84,7 +97,7 @@ void runDialogue(Console& console) {
     line(console, "FORM MUST BE AX^2 + BX + C");
     readCoefficients(console, state);
     runProblem(console, state);
-  } while (wantsAnotherProblem(console, state));
+  } while (wantsAnotherProblem(console));
 }
 
 }  // namespace veskar

@@ -3,30 +3,12 @@
 #include <algorithm>
 
 namespace veskar {
-namespace {
-
-// Primes up to 46341, enough to factor any magnitude up to 2^31.
-const std::vector<std::uint32_t>& smallPrimes() {
-  static const std::vector<std::uint32_t> primes = [] {
-    constexpr std::uint32_t kTop = 46341;
-    std::vector<bool> composite(kTop + 1, false);
-    std::vector<std::uint32_t> found;
-    for (std::uint32_t p = 2; p <= kTop; ++p) {
-      if (composite[p]) continue;
-      found.push_back(p);
-      for (std::uint64_t q = std::uint64_t{p} * p; q <= kTop; q += p) composite[q] = true;
-    }
-    return found;
-  }();
-  return primes;
-}
-
-}  // namespace
 
 std::vector<std::uint32_t> divisorsUpTo(std::uint32_t magnitude, std::uint32_t limit) {
   std::vector<std::uint32_t> divisors;
   if (limit == 0) return divisors;
   divisors.push_back(1);
+  if (magnitude == 0) return divisors;  // not a magnitude: nothing to factor
   std::uint64_t rest = magnitude;
   // Each prime power multiplies the divisors found so far; products above the
   // limit are dropped at once, since they only grow.
@@ -41,15 +23,19 @@ std::vector<std::uint32_t> divisorsUpTo(std::uint32_t magnitude, std::uint32_t l
       }
     }
   };
-  for (const std::uint32_t p : smallPrimes()) {
-    if (std::uint64_t{p} * p > rest) break;
+  auto factorOut = [&](std::uint64_t p) {
     int exponent = 0;
     while (rest % p == 0) {
       rest /= p;
       ++exponent;
     }
     if (exponent > 0) multiplyIn(p, exponent);
-  }
+  };
+  // Trial division by 2 and the odd numbers, with no table of primes to
+  // build at start-up: a rounded single is m x 2^k with m < 2^24, so once the
+  // twos are out at most the odd numbers up to 4096 are tried.
+  factorOut(2);
+  for (std::uint64_t p = 3; p * p <= rest; p += 2) factorOut(p);
   if (rest > 1) multiplyIn(rest, 1);
   std::sort(divisors.begin(), divisors.end());
   return divisors;

@@ -17,6 +17,8 @@ class PassingCandidates {
 
   std::uint32_t size() const { return every_ ? passes_ : static_cast<std::uint32_t>(divisors_.size()); }
   std::uint32_t operator[](std::uint32_t i) const { return every_ ? i + 1 : divisors_[i]; }
+  // True when the coefficient rounds to 0: every value passes.
+  bool everyValue() const { return every_; }
 
  private:
   bool every_;

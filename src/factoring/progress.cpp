@@ -23,6 +23,10 @@ void advanceSchedule(ProgressState& state) {
 
 }  // namespace
 
+Statement progressLine(Single checkedCount) {
+  return Statement().number(checkedCount).text(" PRODUCTS CHECKED SO FAR").end();
+}
+
 void progressStep(ProgressState& state, ProgressSink& sink) {
   state.checkedCount = storeSingle(Extended(state.checkedCount) + Extended(1.0f), ErrorSite::progressCount);
   const std::int32_t d = roundToInt32(state.reportStep, ErrorSite::progressRoundStep);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/arith.h"
+#include "console/print.h"
 
 namespace veskar {
 
@@ -14,6 +15,9 @@ struct ProgressState {
   Single reportStep = 10.0f;
   Single stepIncrement = 10.0f;
 };
+
+// The line for a count: " 10  PRODUCTS CHECKED SO FAR", on the screen only.
+Statement progressLine(Single checkedCount);
 
 // Receives the count of every progress line, in order.
 class ProgressSink {

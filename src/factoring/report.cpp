@@ -18,9 +18,12 @@ Statement textLine(std::string_view text) { return Statement().text(text).end();
 void show(Console& console, const Statement& statement) { statement.printOn(console.screen); }
 
 void echo(Console& console, const Statement& statement, ErrorSite site) {
-  // Without a printer channel there is no device to echo to.
-  if (console.printer == nullptr) raiseRunTimeError(ErrorNumber::deviceUnavailable, site);
-  console.printer->echo(statement, site);
+  // The screen line comes first where both can be seen in one place: a
+  // printer that is the terminal itself. Elsewhere the order of two
+  // destinations cannot be seen, and a flush per statement would double the
+  // writes of a long trace.
+  if (console.host.outputIsConsole()) console.host.flushOut();
+  console.printer.echo(statement, site);
 }
 
 Statement factors(std::string_view opening, const Candidate& k) {
@@ -61,10 +64,6 @@ Statement traceFactorLine(const Candidate& k) { return factors(" FACTORS: (", k)
 
 Statement primeLine(Single A, Single B, Single C) {
   return Statement().number(A).text("X^2 + ").number(B).text("X + ").number(C).text(" IS PRIME").end();
-}
-
-Statement progressLine(Single checkedCount) {
-  return Statement().number(checkedCount).text(" PRODUCTS CHECKED SO FAR").end();
 }
 
 void SearchReport::progressLine(Single checkedCount) { show(console_, veskar::progressLine(checkedCount)); }

@@ -1,6 +1,7 @@
 // The answer and trace output: the answer box with the product and factor
-// lines, the " IS PRIME" line, the trace pair of every rejected candidate and
-// the progress lines. With printout flag 2 the answer, prime and trace lines
+// lines, the " IS PRIME" line, the trace pair of every rejected candidate,
+// and the progress lines (built by factoring/progress) on the screen. With
+// printout flag 2 the answer, prime and trace lines
 // are echoed to the printer; progress lines never are.
 #pragma once
 
@@ -26,8 +27,6 @@ Statement factorLine(const Candidate& candidate);
 Statement traceFactorLine(const Candidate& candidate);
 // The typed coefficients behind fixed " + " texts: " 1 X^2 + -5 X +  7  IS PRIME".
 Statement primeLine(Single A, Single B, Single C);
-// " 10  PRODUCTS CHECKED SO FAR".
-Statement progressLine(Single checkedCount);
 
 // Prints the search's events as they come.
 class SearchReport final : public SearchEvents {

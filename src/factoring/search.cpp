@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "factoring/divisors.h"
+#include "factoring/windows.h"
 
 namespace veskar {
 namespace {
@@ -75,10 +76,19 @@ class Search {
     const std::int32_t roundedC = roundToInt32(problem_.C, ErrorSite::searchRoundC);
     const PassingCandidates factorsA(roundedA, passes);
     const PassingCandidates factorsC(roundedC, passes);
+    // Both cannot round to 0: |A x C| would be at most 1/4, below the first pass.
+    if (!problem_.tracing && roundedC == 0 && roundedA != 0) return searchRows(factorsA, passes);
+    if (!problem_.tracing && roundedA == 0 && roundedC != 0) return searchColumns(factorsC, passes);
+    return enumerate(factorsA, factorsC);
+  }
+
+ private:
+  // Every passing pair in loop order, every rejected candidate reported.
+  SearchState enumerate(const PassingCandidates& factorsA, const PassingCandidates& factorsC) {
     // A coefficient that rounds to 0 lets every F2 pass: too many to keep, so
     // their sides are formed as they come.
     std::vector<Side> sidesC;
-    if (roundedC != 0) {
+    if (!factorsC.everyValue()) {
       sidesC.reserve(factorsC.size());
       for (std::uint32_t j = 0; j < factorsC.size(); ++j) sidesC.push_back(sideC(problem_, factorsC[j]));
     }
@@ -91,23 +101,83 @@ class Search {
         continue;
       }
       for (std::uint32_t j = 0; j < factorsC.size(); ++j) {
-        const bool accepted =
-            sidesC.empty() ? tryPair(a, sideC(problem_, factorsC[j])) : tryPair(a, sidesC[j]);
-        if (accepted) return finish();
+        const int pattern =
+            sidesC.empty() ? testPair(a, sideC(problem_, factorsC[j]), true) : testPair(a, sidesC[j], true);
+        if (pattern >= 0) return found(tried_ + static_cast<std::uint64_t>(pattern) + 1);
         tried_ += kSignPatterns;
       }
     }
     return finish();
   }
 
- private:
-  // The combinations of one pair that reproduce A and C, in order; true when
-  // one of them also reproduces B.
-  bool tryPair(const Side& a, const Side& c) {
-    if (c.reproduces == 0) return false;
-    for (std::uint64_t ia = 0; ia < 4; ++ia) {
+  // C rounds to 0, so every F2 passes: in each row (one F1) only the F2 in
+  // its windows are tried, and the first row with an accepted pair has the
+  // answer.
+  SearchState searchRows(const PassingCandidates& factorsA, std::uint32_t passes) {
+    for (std::uint32_t i = 0; i < factorsA.size(); ++i) {
+      const std::uint32_t f1 = factorsA[i];
+      const Side a = sideA(problem_, f1);
+      if (a.reproduces == 0) continue;
+      for (const Window& w : middleTermWindows(a.partner[0], f1, problem_.C, problem_.B, passes)) {
+        for (std::uint32_t f2 = w.first; f2 <= w.last; ++f2) {
+          const int pattern = testPair(a, sideC(problem_, f2), false);
+          if (pattern >= 0) return found(combinationOf(i, f2 - 1, passes, pattern));
+        }
+      }
+    }
+    tried_ = kSignPatterns * factorsA.size() * passes;
+    return finish();
+  }
+
+  // A rounds to 0, so every F1 passes: in each column (one F2) only the F1
+  // in its windows are tried. The answer is the least F1 with an accepted
+  // pair, and for that F1 the first column: later columns are searched only
+  // below the least F1 found so far.
+  SearchState searchColumns(const PassingCandidates& factorsC, std::uint32_t passes) {
+    std::uint32_t bestF1 = passes + 1;
+    std::uint64_t bestCombination = 0;
+    Candidate best;
+    for (std::uint32_t j = 0; j < factorsC.size() && bestF1 > 1; ++j) {
+      const std::uint32_t f2 = factorsC[j];
+      const Side c = sideC(problem_, f2);
+      if (c.reproduces == 0) continue;
+      bool inColumn = false;
+      for (const Window& w : middleTermWindows(c.partner[0], f2, problem_.A, problem_.B, passes)) {
+        for (std::uint32_t f1 = w.first; f1 <= w.last && f1 < bestF1; ++f1) {
+          const int pattern = testPair(sideA(problem_, f1), c, false);
+          if (pattern < 0) continue;
+          bestF1 = f1;
+          bestCombination = combinationOf(f1 - 1, j, factorsC.size(), pattern);
+          best = state_.candidate;
+          inColumn = true;
+          break;
+        }
+        if (inColumn) break;
+      }
+    }
+    if (bestF1 <= passes) {
+      state_.candidate = best;
+      return found(bestCombination);
+    }
+    tried_ = kSignPatterns * factorsC.size() * passes;
+    return finish();
+  }
+
+  // The number of the combination `pattern` (0 to 15) of the pair at row i,
+  // column j, counted from 1 in loop order.
+  static std::uint64_t combinationOf(std::uint64_t i, std::uint64_t j, std::uint64_t columns, int pattern) {
+    return kSignPatterns * (i * columns + j) + static_cast<std::uint64_t>(pattern) + 1;
+  }
+
+  // The combinations of one pair that reproduce A and C, in order, each put
+  // to the middle-term test: the pattern (0 to 15) of the first accepted, or
+  // -1. With `report`, each is counted as it comes and each rejected one
+  // reported.
+  int testPair(const Side& a, const Side& c, bool report) {
+    if (c.reproduces == 0) return -1;
+    for (unsigned ia = 0; ia < 4; ++ia) {
       if (!(a.reproduces >> ia & 1)) continue;
-      for (std::uint64_t ic = 0; ic < 4; ++ic) {
+      for (unsigned ic = 0; ic < 4; ++ic) {
         if (!(c.reproduces >> ic & 1)) continue;
         Candidate& k = state_.candidate;
         k.P1 = a.factor[ia];
@@ -117,16 +187,13 @@ class Search {
         k.productA = a.product[ia];
         k.productC = c.product[ic];
         k.middleTerm = middleTermOf(k.Q1, k.P2, k.P1, k.Q2);
-        countUpTo(tried_ + ia * 4 + ic + 1);
-        if (compare(problem_.B, k.middleTerm) == 0) {
-          tried_ += ia * 4 + ic + 1;
-          state_.found = true;
-          return true;
-        }
-        events_.rejected(k);
+        const unsigned pattern = ia * 4 + ic;
+        if (report) countUpTo(tried_ + pattern + 1);
+        if (compare(problem_.B, k.middleTerm) == 0) return static_cast<int>(pattern);
+        if (report) events_.rejected(k);
       }
     }
-    return false;
+    return -1;
   }
 
   // Hands the combinations up to `total` to the progress report, which the
@@ -134,6 +201,12 @@ class Search {
   void countUpTo(std::uint64_t total) {
     if (counting_) progressAdvance(state_.progress, total - counted_, events_);
     counted_ = total;
+  }
+
+  SearchState found(std::uint64_t combination) {
+    tried_ = combination;
+    state_.found = true;
+    return finish();
   }
 
   SearchState finish() {

@@ -5,11 +5,17 @@
 // those dividing the rounded A), within it F2 = 1, 2, ... (only those dividing
 // the rounded C), within each pair the 16 sign patterns of (P1, Q1, P2, Q2)
 // from ++++ to ----, with P1 = +-F1, Q1 = +-A/F1, P2 = +-F2, Q2 = +-C/F2.
-// Both loops take |factorBound| as their limit and end after the pass with
-// 16777216, where a Single counter stops growing.
+// Both loops take |factorBound| as their limit, since a negative product A x C
+// would otherwise leave X^2 + 5X - 6 without a single candidate, and end after
+// the pass with 16777216, where a Single counter stops growing. The literal
+// loops of the test suite (tests/support/literal_search.*) are the executable
+// definition of that order, and every search here is compared with them.
 //
 // The search visits only the candidates that pass the divisibility tests and
-// reports to the progress count every combination the loops would try.
+// reports to the progress count every combination the loops would try. Where
+// a coefficient rounds to 0 every integer passes its test; with the trace off
+// the search then tries only the pairs inside the middle-term windows
+// (factoring/windows.h), the only ones that can be accepted.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +31,9 @@ struct SearchProblem {
   Single C = 0.0f;
   Single factorBound = 0.0f;
   Single progressFlag = 0.0f;  // not 0: every combination tried is counted
+  // False with the trace off (printout flag below 1): no rejected candidate
+  // is reported, so those that cannot be accepted need not be visited.
+  bool tracing = true;
 };
 
 // One sign combination that reached the middle-term test.

@@ -76,14 +76,38 @@ constexpr int kJobSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTI
   ::setsid();
   if (::ioctl(slave, TIOCSCTTY, 0) != 0) fail("TIOCSCTTY: ");
   for (int sig : kJobSignals) ::signal(sig, SIG_IGN);
+  pid_t copier = -1;
+  int pipeFd[2] = {-1, -1};
+  if (o.copyOutput) {
+    if (::pipe(pipeFd) != 0) fail("pipe: ");
+    copier = ::fork();
+    if (copier < 0) fail("fork: ");
+    if (copier == 0) {
+      ::close(pipeFd[1]);
+      char buf[4096];
+      ssize_t n;
+      while ((n = ::read(pipeFd[0], buf, sizeof buf)) > 0) {
+        if (::write(slave, buf, static_cast<std::size_t>(n)) != n ||
+            ::write(outFd, buf, static_cast<std::size_t>(n)) != n) {
+          _exit(1);
+        }
+      }
+      _exit(0);
+    }
+    ::close(pipeFd[0]);
+  }
   const pid_t program = ::fork();
   if (program < 0) fail("fork: ");
-  if (program == 0) execProgram(o, slave, inFd, outFd);
+  if (program == 0) execProgram(o, slave, inFd, o.copyOutput ? pipeFd[1] : outFd);
+  if (o.copyOutput) ::close(pipeFd[1]);
   ::setpgid(program, program);
   if (::write(pidFd, &program, sizeof program) != sizeof program) fail("write: ");
   ::close(pidFd);
   int status = 0;
   while (::waitpid(program, &status, 0) < 0 && errno == EINTR) {
+  }
+  // The copy is whole once the copier has read the pipe's end.
+  while (copier > 0 && ::waitpid(copier, nullptr, 0) < 0 && errno == EINTR) {
   }
   if (WIFSIGNALED(status)) {
     const int sig = WTERMSIG(status);
@@ -99,18 +123,30 @@ constexpr int kJobSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTI
 
 }  // namespace
 
-PtyRun::PtyRun(const PtyOptions& o) : screen_(o.rows, o.cols) {
+PtyRun::PtyRun(const PtyOptions& o) : screen_(o.rows, o.cols), answers_(o.answers) {
   struct winsize size {};
   size.ws_row = static_cast<unsigned short>(o.rows);
   size.ws_col = static_cast<unsigned short>(o.cols);
   if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
   ::tcgetattr(slave_, &initial_);
+  if (::write(master_, o.typedBeforeStart.data(), o.typedBeforeStart.size()) !=
+      static_cast<ssize_t>(o.typedBeforeStart.size())) {
+    throw std::runtime_error("typing ahead");
+  }
+  // The line discipline takes typed bytes in later, on its own: they must
+  // have passed it, canonical, before the program can change the mode.
+  for (int tries = 0; !o.typedBeforeStart.empty() && tries < 1000; ++tries) {
+    int taken = 0;
+    ::ioctl(slave_, FIONREAD, &taken);
+    if (taken >= static_cast<int>(o.typedBeforeStart.size())) break;
+    ::usleep(1000);
+  }
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
   // The flag belongs to the open terminal, which the program shares.
   if (o.nonBlocking) ::fcntl(slave_, F_SETFL, ::fcntl(slave_, F_GETFL) | O_NONBLOCK);
   int outFd = -1;
-  if (o.redirectOutput) {
+  if (o.redirectOutput || o.copyOutput) {
     char path[] = "/tmp/veskar-pty-out-XXXXXX";
     outFd = ::mkstemp(path);
     if (outFd < 0) throw std::runtime_error("mkstemp");
@@ -164,6 +200,8 @@ void PtyRun::pump(int milliseconds) {
     if (n <= 0) return;
     screen_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
     received_.append(buf, static_cast<std::size_t>(n));
+    const std::string replies = screen_.takeReplies();
+    if (answers_) type(replies);
   }
 }
 

@@ -19,12 +19,20 @@ struct PtyOptions {
   std::string binary;
   int rows = 25;
   int cols = 80;
-  bool redirectOutput = false;          // standard output to a file, not the terminal
+  bool redirectOutput = false;  // standard output to a file, not the terminal
+  // Standard output to a pipe whose reader copies it to the terminal and to
+  // the file (as "veskar | tee file" does).
+  bool copyOutput = false;
   std::string input;                    // when set: standard input from a file holding it
   std::vector<std::string> env;         // NAME=VALUE added to the environment
   std::string term = "xterm-256color";  // empty: TERM unset
   bool nonBlocking = false;             // the terminal left non-blocking (O_NONBLOCK) by an earlier program
   std::string lang = "C.UTF-8";
+  // Whether the terminal answers what the program asks of it (cursor
+  // position requests), as a live terminal does.
+  bool answers = true;
+  // Typed before the program starts, while the terminal is still canonical.
+  std::string typedBeforeStart;
 };
 
 class PtyRun {
@@ -77,6 +85,7 @@ class PtyRun {
 
   VtermScreen screen_;
   std::string received_;
+  bool answers_;
   int master_ = -1;
   int slave_ = -1;
   pid_t pid_ = -1;    // the program

@@ -1,16 +1,17 @@
 #include "support/session.h"
 
-#include "console/console.h"
-#include "console/runtime.h"
-#include "factoring/dialogue.h"
+#include "factoring/program.h"
 
 namespace veskar::testing {
 
-SessionResult runSession(MemoryHost& host) {
-  Console console(host);
-  EndActions endActions;
-  const int status = runProgram(host, endActions, [&] { runDialogue(console); });
+SessionResult runSession(MemoryHost& host, MemoryPrinter& printer) {
+  const int status = runVeskar(host, printer);
   return {host.out, status};
+}
+
+SessionResult runSession(MemoryHost& host) {
+  MemoryPrinter printer;
+  return runSession(host, printer);
 }
 
 SessionResult runSession(std::string_view input) {

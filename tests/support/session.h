@@ -1,10 +1,11 @@
-// Runs a whole dialogue in-process on a MemoryHost.
+// Runs a whole dialogue in-process on a MemoryHost, as the program runs it.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "support/memory_host.h"
+#include "twins/memory_host.h"
+#include "twins/memory_printer.h"
 
 namespace veskar::testing {
 
@@ -13,6 +14,8 @@ struct SessionResult {
   int status;
 };
 
+SessionResult runSession(MemoryHost& host, MemoryPrinter& printer);
+// With a printer that takes every byte.
 SessionResult runSession(MemoryHost& host);
 SessionResult runSession(std::string_view input);
 

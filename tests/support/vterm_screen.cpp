@@ -44,11 +44,19 @@ const VTermScreenCallbacks kCallbacks = [] {
   return cb;
 }();
 
+void onOutput(const char* bytes, std::size_t length, void* user) {
+  VtermScreen& s = self(user);
+  const std::string_view reply(bytes, length);
+  if (reply.ends_with('R')) ++s.cursorReports;
+  s.replies.append(reply);
+}
+
 }  // namespace
 
 VtermScreen::VtermScreen(int rows, int cols, std::string_view bytes)
     : vt_(vterm_new(rows, cols)), rows_(rows), cols_(cols) {
   vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, onOutput, this);
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_set_callbacks(screen_, &kCallbacks, this);
   vterm_screen_reset(screen_, 1);
@@ -58,6 +66,12 @@ VtermScreen::VtermScreen(int rows, int cols, std::string_view bytes)
 VtermScreen::~VtermScreen() { vterm_free(vt_); }
 
 void VtermScreen::feed(std::string_view bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+std::string VtermScreen::takeReplies() {
+  std::string out;
+  out.swap(replies);
+  return out;
+}
 
 void VtermScreen::resize(int rows, int cols) {
   rows_ = rows;

@@ -21,6 +21,9 @@ class VtermScreen {
   VtermScreen& operator=(const VtermScreen&) = delete;
 
   void feed(std::string_view bytes);
+  // What the terminal has answered since the last call (a cursor position
+  // report, for instance), for the program's side.
+  std::string takeReplies();
   void resize(int rows, int cols);
 
   int rows() const { return rows_; }
@@ -39,6 +42,9 @@ class VtermScreen {
   bool cursorVisible = true;
   int cursorShown = 0;  // times the cursor was made visible
   CursorShape cursorShape = CursorShape::block;
+  int cursorReports = 0;  // cursor position requests answered
+
+  std::string replies;  // not yet taken (takeReplies)
 
  private:
   VTerm* vt_;

@@ -1,6 +1,6 @@
 // The printer channel on real devices: a pseudo-terminal, /dev/full, paths
 // that are no printer, spooler commands, a device that stops taking bytes.
-#include "console/printer_device.h"
+#include "console/printer_linux.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -198,6 +198,9 @@ TEST(PrinterDevice, CommandStartsAtFirstByteAndHasTheWholeJobAtClose) {
   ASSERT_FALSE(printer.echo(Statement().end()));
   ASSERT_FALSE(printer.echo(Statement().text(kLine80).end()));
   printer.channel.closePrinter();
+  EXPECT_TRUE(printer.device.hasJob());
+  EXPECT_EQ(printer.device.finish(), PrinterCondition::done);
+  EXPECT_FALSE(printer.device.hasJob());
   EXPECT_EQ(readFile(out), kFactors + "\r\n" + kLine80 + "\r\n\r\n");
 }
 

@@ -23,6 +23,14 @@ class MemoryHost : public Host {
   void writeOut(std::string_view bytes) override { out.append(bytes); }
   void flushOut() override { flushedOut = out.size(); }
   void writeEcho(std::string_view bytes) override {
+    if (!cursorAnswers.empty() && bytes.find("\x1b[6n") != std::string_view::npos) {
+      const std::string answer = cursorAnswers.front();
+      cursorAnswers.pop_front();
+      if (answer.empty()) input_.push_front(InputEvent::of(Kind::timeout));
+      for (auto c = answer.rbegin(); c != answer.rend(); ++c) {
+        input_.push_front(keyOfByte(static_cast<unsigned char>(*c)));
+      }
+    }
     echoWrites.emplace_back(bytes);
     transcriptAtEcho.push_back(out.substr(0, flushedOut));
     if (outputIsConsole_) {
@@ -53,14 +61,27 @@ class MemoryHost : public Host {
     return readIn();
   }
   bool inputPending() override { return !input_.empty() && input_.front().kind == Kind::key; }
+  void endInput() override {
+    ++inputEnds;
+    input_.clear();
+  }
   unsigned terminalWidth() override { return width; }
+  unsigned terminalRows() override { return rows; }
   DisplayStyle displayStyle() const override { return style; }
+  void setUtf8(bool utf8) override {
+    style.utf8 = utf8;
+    style.utf8Unsure = false;
+  }
   void discardPendingInput() override {
-    ++discards;
     if (inputIsConsole_) input_.clear();
   }
-  void pauseBriefly() override { ++pauses; }
+  void pauseBriefly() override {}
   void waitForKey() override { ++keyWaits; }
+  void beginRun() override { ++runsBegun; }
+  void endRun() override {
+    ++runsEnded;
+    flushOut();
+  }
 
   // A break (SIGINT) arriving before the next key read.
   void queueBreak() { input_.push_back(InputEvent::of(Kind::ctrlBreak)); }
@@ -83,11 +104,16 @@ class MemoryHost : public Host {
   // Each write to the screen, and the flushed standard output at its time.
   std::vector<std::string> echoWrites;
   std::vector<std::string> transcriptAtEcho;
-  int discards = 0;
-  int pauses = 0;
+  int inputEnds = 0;
   int keyWaits = 0;
+  int runsBegun = 0;
+  int runsEnded = 0;
   unsigned width = 80;
+  unsigned rows = 25;
   DisplayStyle style{};
+  // What the terminal answers to each cursor position request in turn, read
+  // next; an empty one: no answer in time. Past the last, requests go unseen.
+  std::deque<std::string> cursorAnswers;
 
  private:
   using Kind = InputEvent::Kind;

@@ -1,8 +1,7 @@
-// Reference for the number text form, built independently of the production
-// code: the exact decimal expansion of a Single is computed with decimal
-// big-number arithmetic (base 10^9 limbs; 2^-s written as 5^s / 10^s), and the
-// rounding and layout rules are then applied to the digit characters one
-// step at a time, as a person would on paper.
+// Reference for the number text form, built apart from the production code:
+// the exact decimal expansion of a Single comes from the C library's own
+// conversion, and the rounding and layout rules are then applied to the
+// digit characters one step at a time, as a person would on paper.
 #pragma once
 
 #include <string>

@@ -1,0 +1,33 @@
+#include "factoring/program.h"
+
+#include "console/arith.h"
+#include "console/console.h"
+#include "console/host.h"
+#include "console/printer.h"
+#include "console/printer_device.h"
+#include "console/runtime.h"
+#include "factoring/dialogue.h"
+
+namespace veskar {
+
+int runVeskar(Host& host, PrinterDevice& printerDevice) {
+  setArithmeticEnvironment();
+  host.beginRun();
+  // The printer is only configured here; it opens at its first byte.
+  PrinterChannel printer(printerDevice);
+  Console console(host, printer);
+  EndActions endActions;
+  endActions.atProgramEnd([&] { printer.closePrinter(); });
+  int status = runProgram(console, endActions, [&] { runDialogue(console); });
+  // What a spooler command prints starts on a line of its own on the
+  // terminal; a redirected transcript stays as it is.
+  if (printerDevice.hasJob() && host.outputIsConsole() && console.screen.column() != 0) {
+    console.screen.writeLineEnd();
+  }
+  host.endRun();
+  const PrinterCondition jobEnd = printerDevice.finish();
+  if (jobEnd != PrinterCondition::done && status == 0) status = static_cast<int>(printerError(jobEnd));
+  return status;
+}
+
+}  // namespace veskar

@@ -1,0 +1,96 @@
+#include "support/numtext_reference.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace veskar::reference {
+namespace {
+
+// A float's exact expansion has at most 113 significant digits (m * 5^149
+// with m < 2^24), so 120 digits in the exponent form hold all of them, and
+// an exact conversion (glibc's) prints them without rounding.
+constexpr int kPrintedDigits = 120;
+
+// Keeps the first `keep` digits; when roundUp, adds one to the last kept
+// digit, carrying through 9s. A carry out of the first digit leaves "1".
+void keepDigits(ExactDecimal& x, std::size_t keep, bool roundUp) {
+  x.digits.resize(keep);
+  if (!roundUp) return;
+  std::size_t i = keep;
+  while (i > 0 && x.digits[i - 1] == '9') x.digits[--i] = '0';
+  if (i > 0) {
+    ++x.digits[i - 1];
+  } else {
+    x.digits = "1";
+    ++x.pointPosition;
+  }
+}
+
+void dropTrailingZeros(ExactDecimal& x) {
+  while (x.digits.size() > 1 && x.digits.back() == '0') x.digits.pop_back();
+}
+
+std::string layOut(const ExactDecimal& x) {
+  const int n = static_cast<int>(x.digits.size());
+  const int p = x.pointPosition;
+  std::string body;
+  if (p <= 7 && n - p <= 7) {
+    if (p <= 0) {
+      body += '.';
+      body.append(static_cast<std::size_t>(-p), '0');
+      body += x.digits;
+    } else if (p < n) {
+      body.append(x.digits, 0, static_cast<std::size_t>(p));
+      body += '.';
+      body.append(x.digits, static_cast<std::size_t>(p));
+    } else {
+      body += x.digits;
+      body.append(static_cast<std::size_t>(p - n), '0');
+    }
+    return body;
+  }
+  body += x.digits[0];
+  if (n > 1) {
+    body += '.';
+    body.append(x.digits, 1);
+  }
+  body += 'E';
+  const int e = p - 1;
+  body += e < 0 ? '-' : '+';
+  const int magnitude = std::abs(e);
+  if (magnitude >= 100) body += static_cast<char>('0' + magnitude / 100);
+  body += static_cast<char>('0' + magnitude / 10 % 10);
+  body += static_cast<char>('0' + magnitude % 10);
+  return body;
+}
+
+}  // namespace
+
+ExactDecimal exactDecimal(float value) {
+  ExactDecimal result;
+  if (value == 0) return result;
+  // "d.ddd...e+XX": the first digit, the point, the other digits, the exponent.
+  char text[kPrintedDigits + 16];
+  std::snprintf(text, sizeof text, "%.*e", kPrintedDigits - 1, std::fabs(static_cast<double>(value)));
+  const std::string printed(text);
+  const std::size_t e = printed.find('e');
+  result.digits = printed.substr(0, 1) + printed.substr(2, e - 2);
+  result.pointPosition = std::atoi(printed.c_str() + e + 1) + 1;
+  dropTrailingZeros(result);
+  return result;
+}
+
+std::string referenceNumberText(float value) {
+  if (value == 0) return " 0";
+  ExactDecimal x = exactDecimal(value);
+  // Half a unit of the 16th digit added and the rest cut: up iff digit 17 >= 5.
+  if (x.digits.size() > 16) keepDigits(x, 16, x.digits[16] >= '5');
+  dropTrailingZeros(x);
+  // Seven digits, judged by the 8th digit alone.
+  if (x.digits.size() > 7) keepDigits(x, 7, x.digits[7] >= '5');
+  dropTrailingZeros(x);
+  return (value < 0 ? "-" : " ") + layOut(x);
+}
+
+}  // namespace veskar::reference

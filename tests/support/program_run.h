@@ -1,0 +1,46 @@
+// The built program as a process: standard input from given bytes, standard
+// output and standard error to files, extra environment variables. It runs
+// in a process group of its own, so that whatever it leaves running (a
+// printer command past its wait) is killed once it has ended.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace veskar::testing {
+
+struct ProgramRun {
+  std::string out;  // standard output
+  std::string err;  // standard error
+  bool exited = false;
+  int status = -1;
+  std::chrono::steady_clock::duration took{};
+};
+
+class ProgramRunner {
+ public:
+  // The program at binary, with a scratch directory of its own.
+  explicit ProgramRunner(std::string binary);
+  ~ProgramRunner();
+  ProgramRunner(const ProgramRunner&) = delete;
+  ProgramRunner& operator=(const ProgramRunner&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+  // Runs the program to its end; a run past the limit is killed and counts
+  // as not exited. While it runs, during(pid) is called once, if given.
+  ProgramRun run(const std::string& input, const std::vector<std::pair<std::string, std::string>>& env,
+                 std::chrono::seconds limit = std::chrono::seconds(60),
+                 const std::function<void(int pid)>& during = {});
+
+ private:
+  std::string binary_;
+  std::filesystem::path dir_;
+};
+
+std::string readFile(const std::filesystem::path& path);
+
+}  // namespace veskar::testing
