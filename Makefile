@@ -18,7 +18,7 @@ BUILD_PACKAGES := g++ cmake ninja-build
 # The everyday suite (make check, make sanitize, make exhaustive): add here
 # whatever a test of the suite needs.
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev pkg-config libvterm-dev libmpfr-dev tmux \
-  cups-daemon cups-client cups-bsd
+  cups-daemon cups-client cups-bsd xterm xvfb xdotool
 LINT_PACKAGES := $(BUILD_PACKAGES) clang-tidy clang-format
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang libclang-rt-14-dev
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev time

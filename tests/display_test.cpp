@@ -229,6 +229,72 @@ TEST(LineDisplayOnAnEmulator, RandomEditsKeepTheScreenInStep) {
   }
 }
 
+// A dumb terminal: no sequence at all; the prompt "P? " stands before the line.
+class DumbRedraw : public ::testing::TestWithParam<RedrawCase> {};
+
+TEST_P(DumbRedraw, SendsTheseBytes) {
+  const RedrawCase& c = GetParam();
+  DisplayStyle dumb;
+  dumb.dumb = true;
+  LineDisplay display(c.width, c.start, dumb, "P? ");
+  EXPECT_EQ(display.open(), "");
+  display.update(c.before);
+  EXPECT_EQ(display.update(c.after), c.want);
+  EXPECT_EQ(display.close(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DumbRedraw,
+    ::testing::Values(
+        RedrawCase{"TypedCharacterWritten", 80, 3, {"1,", 2}, {"1,2", 3}, "2"},
+        RedrawCase{"BatchWrittenWhole", 80, 3, {"1", 1}, {"1,2,3", 5}, ",2,3"},
+        RedrawCase{"BackspaceAtTheEnd", 80, 3, {"123", 3}, {"12", 2}, "\b \b"},
+        RedrawCase{"CursorMoveRewritesUpToTheCursor", 80, 3, {"abc", 3}, {"abc", 1}, "\rP? abc\rP? a"},
+        RedrawCase{"OverwriteInTheMiddle", 80, 3, {"abc", 1}, {"aXc", 2}, "\rP? aXc\rP? aX"},
+        RedrawCase{"DeleteBlanksWhatTheLineLeft", 80, 3, {"abcd", 1}, {"acd", 1}, "\rP? acd \rP? a"},
+        RedrawCase{"EscBlanksAll", 80, 3, {"abc", 3}, {"", 0}, "\rP?    \rP? "},
+        RedrawCase{"TypingPastTheWidthIsNotWrapped", 4, 3, {"ab", 2}, {"abc", 3}, "c"},
+        RedrawCase{"ControlCodeAsItsSymbol", 80, 3, {"", 0}, {"\x01", 1}, "\xe2\x98\xba"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineDisplay, DumbTerminalGetsNoSequenceForResizeOrRepaint) {
+  DisplayStyle dumb;
+  dumb.dumb = true;
+  LineDisplay display(80, 3, dumb, "P? ");
+  display.update({"abc", 3});
+  std::optional<bool> rewraps;
+  EXPECT_EQ(display.resize(40, {"abc", 3}, std::nullopt, "P? ", rewraps), "");
+  // Continued on a fresh screen line: the prompt and the line again.
+  EXPECT_EQ(display.repaint("P? ", {"abc", 1}), "\rP? abc\rP? a");
+}
+
+// Random edits through the dumb display on an emulator keep the screen line
+// and the cursor right, and no byte of ESC is ever sent.
+TEST(LineDisplayOnAnEmulator, DumbTerminalKeepsTheLineInStep) {
+  std::mt19937 rng(2468);
+  const EditAction actions[] = {EditAction::typeChar,  EditAction::typeChar,   EditAction::left,
+                                EditAction::right,     EditAction::home,       EditAction::end,
+                                EditAction::backspace, EditAction::deleteChar, EditAction::deleteToEnd,
+                                EditAction::clearLine, EditAction::tab,        EditAction::toggleInsert};
+  testing::VtermScreen screen(3, 300);
+  screen.feed("P? ");
+  DisplayStyle dumb;
+  dumb.dumb = true;
+  LineDisplay display(80, 3, dumb, "P? ");
+  EditLine line;
+  for (int step = 0; step < 2000; ++step) {
+    const EditAction a = actions[rng() % std::size(actions)];
+    applyAction(line, a, static_cast<char>('a' + rng() % 26));
+    const std::string bytes = display.update(line);
+    ASSERT_EQ(bytes.find('\x1b'), std::string::npos) << "step " << step;
+    screen.feed(bytes);
+    std::string shown = "P? " + line.text;
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    ASSERT_EQ(screen.row(0), shown) << "step " << step;
+    ASSERT_EQ(screen.cursorCol(), static_cast<int>(3 + line.cursor)) << "step " << step;
+  }
+}
+
 // A line taller than the screen is shown in part: whatever rows the screen
 // holds must show the line's cells of those rows, and the cursor its cell
 // (which row of the line is at the top follows from the cursor's row).

@@ -6,11 +6,15 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "console/runtime.h"
 #include "support/pty_run.h"
+#include "support/session.h"
 
 namespace veskar {
 namespace {
@@ -705,6 +709,93 @@ TEST(CopiedOutput, LineStartsAfterTheCopiedPromptAndShowsOnce) {
   EXPECT_NE(run.output().find("ENTER A,B,C ? 2,5," + std::string(62, ' ') + "6\r\n"), std::string::npos)
       << run.output();
   EXPECT_EQ(run.output().find("\x1b[6n"), std::string::npos);
+}
+
+// A terminal left non-blocking by an earlier program answers EAGAIN while its
+// reader is behind: the output waits for it, none is lost. The reader here
+// reads nothing until the program has filled the terminal's buffer and waits.
+TEST(NonBlockingTerminal, OutputWaitsForTheReaderInsteadOfBeingDropped) {
+  const std::string input = "1\r\n720,1,720\r\n";
+  const std::string transcript = testing::runSession(input + "n\r\n").out;
+  const std::string_view question = "DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ? ";
+  const std::size_t end = transcript.find(question);
+  ASSERT_NE(end, std::string::npos);
+  // Well beyond what the kernel holds for a terminal.
+  ASSERT_GT(end, std::size_t{200000});
+  const auto lines = static_cast<int>(std::count(transcript.begin(), transcript.begin() + end, '\n'));
+
+  PtyOptions o;
+  o.binary = VESKAR_BINARY;
+  o.nonBlocking = true;
+  PtyRun run(o);
+  ASSERT_TRUE(run.waitFor([&] { return run.screen().cursorShown >= 1; }));
+  run.type("1\r");
+  ASSERT_TRUE(run.waitFor([&] { return run.screen().cursorShown >= 2; }));
+  run.type("720,1,720\r");
+  const auto deadline = std::chrono::steady_clock::now() + PtyRun::kDeadline;
+  while (!(run.unreadOutput() > 2048 && run.waitingForInput()) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(run.waitingForInput());
+  EXPECT_TRUE(run.waitFor([&] { return run.screen().cursorShown >= 3; })) << run.screen().dump();
+  // Every line arrived: the rows scrolled off and the cursor's row count them.
+  EXPECT_EQ(run.screen().scrolled + run.screen().cursorRow(), lines);
+  EXPECT_EQ(run.screen().row(run.screen().cursorRow()), question.substr(0, question.size() - 1));
+  run.type("n\r");
+  const int status = run.waitExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A dumb terminal (TERM=dumb, or no TERM at all) gets no escape sequence:
+// typing writes the characters, Backspace at the end BS SP BS, other edits
+// rewrite the line after a CR. The screen ends as the dialogue's own bytes
+// show it.
+class DumbTerminal : public ::testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Term, DumbTerminal, ::testing::Values("dumb", ""),
+                         [](const auto& info) { return std::string(*info.param ? "Dumb" : "Unset"); });
+
+TEST_P(DumbTerminal, EditsWithoutAnyEscapeSequence) {
+  PtyOptions o;
+  o.binary = VESKAR_BINARY;
+  o.term = GetParam();
+  PtyRun run(o);
+  VtermScreen& screen = run.screen();
+  auto cursorRow = [&] { return screen.row(screen.cursorRow()); };
+  auto reading = [&](std::string_view prompt) {
+    return run.waitFor([&] { return cursorRow().starts_with(prompt) && run.waitingForInput(); });
+  };
+  ASSERT_TRUE(reading("2 = 1 + OUTPUT TO PRINTER ?")) << screen.dump();
+  run.type("0\r");
+  ASSERT_TRUE(reading("ENTER A,B,C ?")) << screen.dump();
+  run.type("1,5,x");
+  ASSERT_TRUE(run.waitFor([&] { return cursorRow() == "ENTER A,B,C ? 1,5,x"; })) << screen.dump();
+  const std::size_t before = run.received().size();
+  run.type(kBackspace);
+  ASSERT_TRUE(run.waitFor([&] { return cursorRow() == "ENTER A,B,C ? 1,5," && screen.cursorCol() == 18; }))
+      << screen.dump();
+  EXPECT_EQ(run.received().substr(before), "\b \b");
+  run.type("6");
+  EXPECT_TRUE(run.waitFor([&] { return cursorRow() == "ENTER A,B,C ? 1,5,6" && screen.cursorCol() == 19; }))
+      << screen.dump();
+  run.type(std::string(kHome) + std::string(kInsert) + "2");
+  EXPECT_TRUE(run.waitFor([&] { return cursorRow() == "ENTER A,B,C ? 21,5,6" && screen.cursorCol() == 15; }))
+      << screen.dump();
+  run.type("\x1b");
+  ASSERT_TRUE(run.waitFor([&] { return cursorRow() == "ENTER A,B,C ?" && screen.cursorCol() == 14; }))
+      << screen.dump();
+  run.type("1,5,6\r");
+  ASSERT_TRUE(reading("DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ?")) << screen.dump();
+  run.type("n\r");
+  const int status = run.waitExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(run.received().find('\x1b'), std::string::npos);
+  const VtermScreen dialogue(o.rows, o.cols, testing::runSession("0\r\n1,5,6\r\nn\r\n").out);
+  EXPECT_EQ(screen.dump(), dialogue.dump());
+  EXPECT_TRUE(testing::sameSettings(run.termios(), run.initialTermios()));
 }
 
 }  // namespace

@@ -2,13 +2,18 @@
 // the line keeps following the terminal's width, with standard output on the
 // terminal and redirected.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "support/process_watch.h"
 #include "support/pty_run.h"
 #include "support/tmux_session.h"
 
@@ -51,9 +56,11 @@ TEST_P(InTmux, LineFollowsATerminalThatRewrapsOnResize) {
   const std::string prefix = redirected ? "" : "ENTER A,B,C ? ";
   TmuxSession t(command(), 80, 25);
   // The pane's cursor is visible before the program starts: wait until the
-  // program itself waits for a key, as keys typed before its terminal is raw
-  // would pass the line discipline (Enter as LF, which the editor ignores).
-  ASSERT_TRUE(t.waitFor([&] { return t.cursorVisible() && testing::processWaitsForInput(t.panePid()); }));
+  // program itself waits for a key with its terminal raw, as keys typed
+  // before would pass the line discipline (Enter as LF, which the editor
+  // ignores); a process that has not yet reached the program can wait in a
+  // read too (the loader's).
+  ASSERT_TRUE(t.waitFor([&] { return t.cursorVisible() && testing::waitsForKey(t.panePid()); }));
   t.sendKeys("0", true);
   t.sendKeys("Enter");
   const std::string digits = "1234567890123456789012345678901234567890";
@@ -102,6 +109,285 @@ TEST_P(InTmux, LineFollowsATerminalThatRewrapsOnResize) {
       return rowOf(t.rows(), "Hit any key to return to system") < 0;
     });
   }
+}
+
+// The program started from an interactive shell in tmux, as a user starts
+// it: a job of the shell's, stopped and continued by the shell's job control.
+class UnderShell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tmux_ = std::make_unique<TmuxSession>("exec env PS1='$ ' bash --norc --noprofile -i", 80, 25);
+    shell_ = tmux_->panePid();
+    ASSERT_TRUE(tmux_->waitFor([&] { return testing::waitsForKey(shell_); }));
+  }
+
+  // A command line typed at the shell's prompt.
+  void shellLine(const std::string& line) {
+    ASSERT_TRUE(tmux_->waitFor([&] { return testing::waitsForKey(shell_); }));
+    tmux_->sendKeys(line, true);
+    tmux_->sendKeys("Enter");
+  }
+
+  // The program started as the shell's foreground job, waiting at its first
+  // prompt.
+  void startProgram(const std::string& settings = "") {
+    shellLine(settings + VESKAR_BINARY);
+    ASSERT_TRUE(
+        tmux_->waitFor([&] { return (program_ = testing::findDescendant(shell_, VESKAR_TARGET)) > 0; }));
+    waitReading("2 = 1 + OUTPUT TO PRINTER ?");
+  }
+
+  // The prompt on the cursor's row, the program waiting for a key.
+  void waitReading(const std::string& prompt) {
+    ASSERT_TRUE(tmux_->waitFor([&] {
+      const auto rows = tmux_->rows();
+      const auto y = static_cast<std::size_t>(tmux_->cursorY());
+      return y < rows.size() && rows[y].starts_with(prompt) && testing::waitsForKey(program_);
+    })) << screenText();
+  }
+
+  std::string cursorRow() {
+    const auto rows = tmux_->rows();
+    const auto y = static_cast<std::size_t>(tmux_->cursorY());
+    return y < rows.size() ? rows[y] : std::string();
+  }
+
+  bool shows(const std::string& text) {
+    for (const std::string& row : tmux_->rows()) {
+      if (row.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  std::string screenText() {
+    std::string out;
+    for (const std::string& row : tmux_->rows()) out += "|" + row + "|\n";
+    return out;
+  }
+
+  bool stopped() { return testing::processState(program_) == 'T'; }
+  bool raw() {
+    const auto t = testing::inputTerminalSettings(program_);
+    return t && (t->c_lflag & (ICANON | ECHO | ISIG)) == 0;
+  }
+  // The program has taken every signal sent to it and waits again, running.
+  bool settled() {
+    return testing::processState(program_) == 'S' && !testing::signalPending(program_, SIGCONT) &&
+           !testing::signalPending(program_, SIGTSTP) && testing::processWaitsForInput(program_);
+  }
+  void expectStatus(int status) {
+    shellLine("echo status $?");
+    EXPECT_TRUE(tmux_->waitFor([&] { return shows("status " + std::to_string(status)); })) << screenText();
+  }
+  bool inForeground() {
+    const testing::ProcessGroups g = testing::processGroups(program_);
+    return g.own > 0 && g.own == g.terminalForeground;
+  }
+
+  // Ctrl-C at a prompt, a key at the closing prompt; the shell then tells the
+  // status.
+  void breakAndEnd() {
+    tmux_->sendKeys("C-c");
+    ASSERT_TRUE(tmux_->waitFor([&] {
+      return shows("Hit any key to return to system") && testing::waitsForKey(program_);
+    })) << screenText();
+    tmux_->sendKeys("x", true);
+    expectStatus(130);
+  }
+
+  std::unique_ptr<TmuxSession> tmux_;
+  pid_t shell_ = -1;
+  pid_t program_ = -1;
+};
+
+// Stopped from outside and brought back with fg at a prompt: raw mode again
+// (Enter is CR, keys are not echoed) and the line as it was.
+TEST_F(UnderShell, StoppedAtAPromptAndBroughtBackWithFg) {
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  tmux_->sendKeys("0", true);
+  tmux_->sendKeys("Enter");
+  waitReading("ENTER A,B,C ?");
+  tmux_->sendKeys("1,5", true);
+  ASSERT_TRUE(tmux_->waitFor([&] { return cursorRow() == "ENTER A,B,C ? 1,5"; })) << screenText();
+  ASSERT_TRUE(testing::signalProcess(program_, SIGTSTP));
+  ASSERT_TRUE(tmux_->waitFor([&] { return stopped() && shows("Stopped"); })) << screenText();
+  shellLine("fg");
+  waitReading("ENTER A,B,C ? 1,5");
+  tmux_->sendKeys(",6", true);
+  tmux_->sendKeys("Enter");
+  ASSERT_TRUE(tmux_->waitFor([&] { return shows("( 1 X + 2 )  ( 1 X + 3 )"); })) << screenText();
+  waitReading("DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ?");
+  breakAndEnd();
+}
+
+// The keypad is in application mode while the program runs, so that its
+// Enter (a LF from tmux otherwise, which the editor ignores) accepts the line;
+// every way the run ends gives the terminal its normal keypad back.
+TEST_F(UnderShell, KeypadEnterAcceptsAndEveryEndResetsTheKeypad) {
+  struct End {
+    const char* name;
+    std::string settings;
+    std::function<void()> end;
+    int status;
+  };
+  const End ends[] = {
+      {"normal end", "",
+       [this] {
+         tmux_->sendKeys("1,5,6", true);
+         tmux_->sendKeys("KPEnter");
+         waitReading("DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ?");
+         tmux_->sendKeys("n", true);
+         tmux_->sendKeys("KPEnter");
+       },
+       0},
+      {"break", "",
+       [this] {
+         tmux_->sendKeys("C-c");
+         ASSERT_TRUE(tmux_->waitFor(
+             [&] { return shows("Hit any key to return to system") && testing::waitsForKey(program_); }));
+         tmux_->sendKeys("x", true);
+       },
+       130},
+      {"run-time error", "VESKAR_PRINTER=/nonexistent/veskar-printer ",
+       [this] {
+         tmux_->sendKeys("1,-5,6", true);
+         tmux_->sendKeys("KPEnter");
+         ASSERT_TRUE(tmux_->waitFor(
+             [&] { return shows("Hit any key to return to system") && testing::waitsForKey(program_); }));
+         tmux_->sendKeys("x", true);
+       },
+       68},
+      {"SIGTERM", "", [this] { ASSERT_TRUE(testing::signalProcess(program_, SIGTERM)); }, 128 + SIGTERM},
+  };
+  for (const End& e : ends) {
+    SCOPED_TRACE(e.name);
+    ASSERT_NO_FATAL_FAILURE(startProgram(e.settings));
+    EXPECT_TRUE(tmux_->keypadApplicationMode());
+    tmux_->sendKeys(e.status == 68 ? "2" : "0", true);
+    tmux_->sendKeys("KPEnter");
+    waitReading("ENTER A,B,C ?");
+    ASSERT_NO_FATAL_FAILURE(e.end());
+    expectStatus(e.status);
+    EXPECT_FALSE(tmux_->keypadApplicationMode());
+    EXPECT_TRUE(tmux_->cursorVisible());
+    tmux_->sendKeys("clear", true);
+    tmux_->sendKeys("Enter");
+    ASSERT_TRUE(tmux_->waitFor([&] { return !shows("status"); }));
+  }
+}
+
+// Stopped in the middle of a search (here held up by a printer that takes
+// nothing) and brought back with fg: raw mode is back at once, not only at the
+// next prompt.
+TEST_F(UnderShell, StoppedDuringASearchIsRawAgainAtFg) {
+  ASSERT_NO_FATAL_FAILURE(startProgram("VESKAR_PRINTER='|exec sleep 600' VESKAR_PRINTER_TIMEOUT=600 "));
+  tmux_->sendKeys("2", true);
+  tmux_->sendKeys("Enter");
+  waitReading("ENTER A,B,C ?");
+  tmux_->sendKeys("720720,1,720720", true);
+  tmux_->sendKeys("Enter");
+  pid_t printer = -1;
+  ASSERT_TRUE(tmux_->waitFor([&] {
+    printer = testing::findDescendant(program_, "/bin/sleep");
+    return printer > 0 && testing::processWaitsForInput(program_);
+  }));
+  ASSERT_TRUE(testing::signalProcess(program_, SIGTSTP));
+  ASSERT_TRUE(tmux_->waitFor([&] { return stopped() && shows("Stopped"); })) << screenText();
+  shellLine("fg");
+  EXPECT_TRUE(tmux_->waitFor([&] { return inForeground() && settled() && raw(); })) << screenText();
+  EXPECT_FALSE(shows("(Y/N)"));
+  // The printer gone, the run ends with its error report.
+  ASSERT_TRUE(testing::signalProcess(printer, SIGKILL));
+  ASSERT_TRUE(tmux_->waitFor([&] {
+    return shows("Hit any key to return to system") && testing::waitsForKey(program_);
+  })) << screenText();
+  tmux_->sendKeys("x", true);
+  expectStatus(57);
+}
+
+// Continued in the background (bg), the program draws nothing over the
+// shell's screen; a read there stops it (SIGTTIN), and when fg brings it back
+// that read does not wait on in cooked mode: the line is drawn again and keys
+// arrive raw.
+TEST_F(UnderShell, ContinuedInTheBackgroundDrawsNothingAndComesBackRawWithFg) {
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  tmux_->sendKeys("0", true);
+  tmux_->sendKeys("Enter");
+  waitReading("ENTER A,B,C ?");
+  tmux_->sendKeys("1,5", true);
+  ASSERT_TRUE(tmux_->waitFor([&] { return cursorRow() == "ENTER A,B,C ? 1,5"; })) << screenText();
+  ASSERT_TRUE(testing::signalProcess(program_, SIGTSTP));
+  ASSERT_TRUE(tmux_->waitFor([&] { return stopped() && shows("Stopped"); })) << screenText();
+  shellLine("bg");
+  ASSERT_TRUE(tmux_->waitFor([&] { return settled() && !inForeground(); })) << screenText();
+  // Whatever the program drew on its SIGCONT stands before the marker.
+  shellLine("echo marker");
+  ASSERT_TRUE(tmux_->waitFor([&] { return shows("marker") && testing::waitsForKey(shell_); }));
+  {
+    const auto rows = tmux_->rows();
+    bool afterStop = false;
+    for (const std::string& row : rows) {
+      if (row.find("Stopped") != std::string::npos) afterStop = true;
+      if (afterStop) {
+        EXPECT_EQ(row.find("ENTER A,B,C"), std::string::npos) << screenText();
+      }
+    }
+  }
+  // A line typed while another job has the terminal reaches the program's
+  // read in the background, which stops it.
+  shellLine("sleep 600");
+  pid_t sleeper = -1;
+  ASSERT_TRUE(tmux_->waitFor([&] {
+    sleeper = testing::findDescendant(shell_, "/bin/sleep");
+    return sleeper > 0 && testing::processWaitsForInput(sleeper) == false &&
+           testing::processState(sleeper) == 'S';
+  }));
+  tmux_->sendKeys("true", true);
+  tmux_->sendKeys("Enter");
+  ASSERT_TRUE(tmux_->waitFor([&] { return stopped(); })) << screenText();
+  ASSERT_TRUE(testing::signalProcess(sleeper, SIGKILL));
+  shellLine("fg");
+  waitReading("ENTER A,B,C ? 1,5");
+  EXPECT_TRUE(raw());
+  tmux_->sendKeys(",6", true);
+  tmux_->sendKeys("Enter");
+  ASSERT_TRUE(tmux_->waitFor([&] { return shows("( 1 X + 2 )  ( 1 X + 3 )"); })) << screenText();
+  waitReading("DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ?");
+  breakAndEnd();
+}
+
+// The program as a terminal's own command: its process group is orphaned,
+// so the kernel drops a stop signal. The terminal stays raw and the run goes
+// on, whether the program is the session's leader or a child of a shell there.
+class OrphanedGroup : public ::testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Command, OrphanedGroup, ::testing::Values("exec %s", "%s; exit"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "Exec" : "UnderSh"); });
+
+TEST_P(OrphanedGroup, StopSignalLeavesTheTerminalRawAndTheRunGoesOn) {
+  std::string command = GetParam();
+  command.replace(command.find("%s"), 2, VESKAR_BINARY);
+  TmuxSession t(command, 80, 25);
+  pid_t program = -1;
+  ASSERT_TRUE(t.waitFor([&] {
+    program = t.panePid();
+    if (!testing::runsExecutable(program, VESKAR_TARGET))
+      program = testing::findDescendant(program, VESKAR_TARGET);
+    return program > 0 && testing::waitsForKey(program);
+  }));
+  ASSERT_TRUE(testing::signalProcess(program, SIGTSTP));
+  ASSERT_TRUE(t.waitFor([&] {
+    return testing::processState(program) == 'S' && !testing::signalPending(program, SIGTSTP) &&
+           testing::processWaitsForInput(program);
+  }));
+  const auto settings = testing::inputTerminalSettings(program);
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->c_lflag & (ICANON | ECHO | ISIG), 0u);
+  // Enter still arrives as CR and accepts the entry.
+  t.sendKeys("0", true);
+  t.sendKeys("Enter");
+  EXPECT_TRUE(t.waitFor([&] { return rowOf(t.rows(), "ENTER A,B,C ?") >= 0; }));
+  ASSERT_TRUE(testing::signalProcess(program, SIGTERM));
 }
 
 }  // namespace

@@ -34,17 +34,19 @@ std::string_view restoreCursorSequence(CursorStyle style) {
   return style == CursorStyle::linuxConsole ? "\x1b[?0c\x1b[?25h" : "\x1b[0 q\x1b[?25h";
 }
 
-LineDisplay::LineDisplay(unsigned width, std::size_t start, DisplayStyle style)
+LineDisplay::LineDisplay(unsigned width, std::size_t start, DisplayStyle style, std::string_view prefix)
     : width_(std::max(width, 1u)),
       start_(start),
       style_(style),
       at_(start),
       // The prompt, written by the program, ended in the last column.
       pendingWrap_(start > 0 && start % width_ == 0),
+      prefix_(prefix),
       bottom_(start / width_ - (pendingWrap_ ? 1 : 0)) {}
 
 std::string LineDisplay::open() {
   std::string out;
+  if (style_.dumb) return out;
   showShape(out, false);
   out += kShowCursor;
   moveTo(out, start_);
@@ -53,16 +55,24 @@ std::string LineDisplay::open() {
 
 std::string LineDisplay::update(const EditLine& line, unsigned bells) {
   std::string out(bells, '\a');
+  if (style_.dumb) {
+    dumbUpdate(out, line);
+    return out;
+  }
   if (line.insertMode != insertShown_) showShape(out, line.insertMode);
   drawText(out, line);
   moveTo(out, start_ + line.cursor);
   return out;
 }
 
-std::string LineDisplay::close() { return std::string(kHideCursor); }
+std::string LineDisplay::close() { return style_.dumb ? std::string() : std::string(kHideCursor); }
 
 std::string LineDisplay::resize(unsigned width, const EditLine& line, std::optional<unsigned> column,
                                 std::string_view prefix, std::optional<bool>& rewraps) {
+  if (style_.dumb) {
+    width_ = std::max(width, 1u);
+    return {};
+  }
   // The cursor never rests in the pending-wrap state, so at_ is a cell of
   // its row on either kind of terminal.
   const std::size_t oldWidth = width_;
@@ -86,6 +96,13 @@ std::string LineDisplay::resize(unsigned width, const EditLine& line, std::optio
 std::string LineDisplay::repaint(std::string_view prefix, const EditLine& line,
                                  std::optional<unsigned> column) {
   std::string out;
+  if (style_.dumb) {
+    // A fresh screen line: nothing of the line stands there.
+    prefix_ = prefix;
+    shown_.clear();
+    dumbRewrite(out, line);
+    return out;
+  }
   if (column && at_ % width_ != 0 && *column == at_ % width_ + 1) {
     fromFirstRow(out, width_, prefix, line);
   } else {
@@ -211,6 +228,42 @@ void LineDisplay::moveTo(std::string& out, std::size_t target) {
     }
   }
   at_ = target;
+}
+
+// Typing at the end and Backspace there are shown in place; anything else is
+// a rewrite.
+void LineDisplay::dumbUpdate(std::string& out, const EditLine& line) {
+  const std::string& text = line.text;
+  const bool atEnd = cursorAt_ == shown_.size() && line.cursor == text.size();
+  if (text == shown_ && line.cursor == cursorAt_) return;
+  if (atEnd && text.size() > shown_.size() && text.starts_with(shown_)) {
+    for (std::size_t i = shown_.size(); i < text.size(); ++i) {
+      appendGlyph(out, static_cast<unsigned char>(text[i]), style_.utf8);
+    }
+  } else if (atEnd && text.size() + 1 == shown_.size() && shown_.starts_with(text)) {
+    out += "\b \b";
+  } else {
+    dumbRewrite(out, line);
+    return;
+  }
+  shown_ = text;
+  cursorAt_ = line.cursor;
+}
+
+void LineDisplay::dumbRewrite(std::string& out, const EditLine& line) {
+  const std::string& text = line.text;
+  out += '\r';
+  out += prefix_;
+  for (char c : text) appendGlyph(out, static_cast<unsigned char>(c), style_.utf8);
+  if (shown_.size() > text.size()) out.append(shown_.size() - text.size(), ' ');
+  if (line.cursor < std::max(text.size(), shown_.size())) {
+    out += '\r';
+    out += prefix_;
+    for (std::size_t i = 0; i < line.cursor; ++i)
+      appendGlyph(out, static_cast<unsigned char>(text[i]), style_.utf8);
+  }
+  shown_ = text;
+  cursorAt_ = line.cursor;
 }
 
 std::size_t LineDisplay::topVisibleRow() const {

@@ -29,6 +29,14 @@
 //                                      its default)
 //   the text: printable ASCII as it is; other codes as the console's symbol
 //   for them in UTF-8 (or '?' for a control code on a terminal without UTF-8).
+//
+// A dumb terminal (TERM=dumb or no TERM: an editor's shell buffer, a plain
+// printing terminal) gets none of the sequences above: a typed character at
+// the end of the line is written, Backspace there is BS SP BS, and any other
+// change rewrites the line after a CR (with the text before it on the screen
+// line), blanks over what it no longer covers, then a CR and the line up to
+// the cursor. The program does not wrap the line there: it counts on the
+// terminal keeping the screen line one (as a shell buffer does).
 #pragma once
 
 #include <cstddef>
@@ -50,8 +58,9 @@ class LineDisplay {
  public:
   // width: the terminal's columns. start: the screen column where the line
   // begins, counted from the start of the screen line (it may pass the width
-  // when the prompt itself wrapped).
-  LineDisplay(unsigned width, std::size_t start, DisplayStyle style);
+  // when the prompt itself wrapped). prefix: the text before the line on its
+  // screen line, which a dumb terminal's rewrite writes again.
+  LineDisplay(unsigned width, std::size_t start, DisplayStyle style, std::string_view prefix = {});
 
   // The cursor shown, in the overwrite shape, at the start of the line.
   std::string open();
@@ -96,6 +105,8 @@ class LineDisplay {
   void leavePendingWrap(std::string& out);
   void drawText(std::string& out, const EditLine& line);
   void showShape(std::string& out, bool insertMode);
+  void dumbUpdate(std::string& out, const EditLine& line);
+  void dumbRewrite(std::string& out, const EditLine& line);
 
   unsigned width_;
   std::size_t start_;
@@ -104,7 +115,9 @@ class LineDisplay {
   bool pendingWrap_;   // at_ is a row start reached by writing the row's last cell
   std::string shown_;  // the text as it stands on the screen
   bool insertShown_ = false;
-  unsigned height_ = 0;  // the screen's rows; 0: not known
+  std::string prefix_;        // dumb terminal: the text before the line
+  std::size_t cursorAt_ = 0;  // dumb terminal: the text position under the cursor
+  unsigned height_ = 0;       // the screen's rows; 0: not known
   std::string prompt_;
   // The row (at_ / width_) at the screen's bottom once the line has scrolled
   // the screen; before that the lowest row drawn on.

@@ -13,6 +13,7 @@ enum class CursorStyle : std::uint8_t { xterm, linuxConsole };
 struct DisplayStyle {
   bool utf8 = true;  // the terminal takes and sends UTF-8
   CursorStyle cursor = CursorStyle::xterm;
+  bool dumb = false;  // TERM=dumb or none: no cursor movement or cursor shape sequences at all
   // The locale does not say UTF-8, yet the terminal may take it (the locale
   // is often not passed on over ssh or into a container): to be asked.
   bool utf8Unsure = false;

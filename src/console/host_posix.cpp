@@ -14,23 +14,12 @@
 #include "console/keyreader.h"
 #include "console/keys.h"
 #include "console/terminal.h"
+#include "console/write_all.h"
 
 namespace veskar {
 namespace {
 
 constexpr unsigned kDefaultWidth = 80;
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
 
 bool containsNoCase(std::string_view text, std::string_view word) {
   for (std::size_t i = 0; i + word.size() <= text.size(); ++i) {
@@ -59,7 +48,10 @@ bool localeIsUtf8() {
 DisplayStyle styleFromEnvironment() {
   DisplayStyle style;
   style.utf8 = localeIsUtf8();
-  style.cursor = environment("TERM").starts_with("linux") ? CursorStyle::linuxConsole : CursorStyle::xterm;
+  const std::string_view term = environment("TERM");
+  style.cursor = term.starts_with("linux") ? CursorStyle::linuxConsole : CursorStyle::xterm;
+  // Without a TERM nothing is known of the terminal's sequences.
+  style.dumb = term.empty() || term == "dumb";
   return style;
 }
 
@@ -84,7 +76,7 @@ PosixHost::PosixHost()
   if (inputIsConsole_ && !outputIsConsole_) echoFd_ = ::open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY);
   displayFd_ = outputIsConsole_ ? STDOUT_FILENO : echoFd_;
   // Only a terminal at both ends can be asked.
-  style_.utf8Unsure = !style_.utf8 && inputIsConsole_ && displayFd_ >= 0;
+  style_.utf8Unsure = !style_.utf8 && !style_.dumb && inputIsConsole_ && displayFd_ >= 0;
 }
 
 void PosixHost::setUtf8(bool utf8) {
@@ -105,6 +97,7 @@ void PosixHost::beginRun() {
   setup.inputFd = inputIsConsole_ ? STDIN_FILENO : -1;
   setup.displayFd = displayFd_;
   setup.cursor = style_.cursor;
+  setup.escapeSequences = !style_.dumb;
   struct termios before {};
   const bool canonical =
       inputIsConsole_ && ::tcgetattr(STDIN_FILENO, &before) == 0 && (before.c_lflag & ICANON) != 0;

@@ -17,7 +17,8 @@ InputEvent eventOf(const Key& key) {
 
 }  // namespace
 
-KeyReader::KeyReader(Host& host) : host_(host), terminal_(host.inputIsConsole()) {}
+KeyReader::KeyReader(Host& host)
+    : host_(host), terminal_(host.inputIsConsole()), dumb_(host.displayStyle().dumb) {}
 
 InputEvent KeyReader::next() {
   for (;;) {
@@ -105,7 +106,8 @@ bool KeyReader::settle() {
 }
 
 std::optional<CursorPosition> KeyReader::cursorPosition(bool evenIfSilent, int milliseconds) {
-  if (!terminal_ || (reportsOwed_ > 0 && !evenIfSilent)) return std::nullopt;
+  // A dumb terminal gets no escape sequence, a question neither.
+  if (!terminal_ || dumb_ || (reportsOwed_ > 0 && !evenIfSilent)) return std::nullopt;
   host_.writeEcho(kAskCursorPosition);
   host_.flushOut();
   ++reportsOwed_;

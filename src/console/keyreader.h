@@ -56,6 +56,7 @@ class KeyReader {
 
   Host& host_;
   bool terminal_;
+  bool dumb_;
   std::string bytes_;              // read, not yet decoded
   std::deque<InputEvent> events_;  // events that cut a sequence short, reported after it
   std::deque<InputEvent> held_;    // what came while an answer was awaited

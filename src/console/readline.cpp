@@ -28,7 +28,8 @@ class Reading {
     // terminal, the echo starting at its first column, until the terminal
     // says otherwise (placeLine).
     const std::size_t start = host_.outputIsConsole() ? console.screen.column() : 0;
-    display_.emplace(host_.terminalWidth(), start, host_.displayStyle());
+    const std::string_view prefix = host_.outputIsConsole() ? console.screen.lineText() : std::string_view{};
+    display_.emplace(host_.terminalWidth(), start, host_.displayStyle(), prefix);
     display_->setHeight(host_.terminalRows(), promptOnTerminal());
     out_ = display_->open();
     send();
@@ -179,7 +180,11 @@ class Reading {
   // the prompt in the transcript. At the console the echo goes into standard
   // output and is flushed with it, before the next key is awaited.
   void send() {
-    if (out_.empty()) return;
+    // The prompt is flushed also when there is no echo (a dumb terminal).
+    if (out_.empty()) {
+      host_.flushOut();
+      return;
+    }
     if (!host_.outputIsConsole()) host_.flushOut();
     host_.writeEcho(out_);
     if (host_.outputIsConsole()) host_.flushOut();

@@ -1,5 +1,6 @@
 #include "console/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "console/display.h"
+#include "console/write_all.h"
 
 namespace veskar {
 namespace {
@@ -21,6 +23,16 @@ constexpr int kEndingSignals[] = {SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,
                                   SIGFPE,  SIGSEGV, SIGUSR1,   SIGUSR2, SIGALRM, SIGTERM,
                                   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
 
+// The keyboard modes of the run, where a terminal knows them (others ignore
+// them): the keypad in application mode (ESC =), so that its Enter arrives as
+// ESC O M and not as a LF (tmux); xterm's Alt sending ESC and the key
+// (metaSendsEscape, DECSET 1036) instead of an 8-bit character; and xterm's
+// modifyOtherKeys, which reports Ctrl with a symbol (Ctrl-minus) as
+// CSI 27;5;code~ instead of the plain symbol. Reset at every end: the normal
+// keypad, 1036 off (xterm's default), modifyOtherKeys back to xterm's setting.
+constexpr std::string_view kKeyboardModes = "\x1b=\x1b[?1036h\x1b[>4;1m";
+constexpr std::string_view kKeyboardReset = "\x1b[>4m\x1b[?1036l\x1b>";
+
 // Everything the signal handlers touch: set before they are installed.
 struct State {
   bool taken = false;
@@ -29,7 +41,14 @@ struct State {
   struct termios saved {};
   struct termios raw {};
   bool termiosSaved = false;
+  // What the run sends when it takes the terminal (and again when it is
+  // continued in the foreground), and what undoes it.
+  std::string_view hideCursor;
   std::string_view restoreCursor;
+  std::string_view keyboardModes;
+  std::string_view keyboardReset;
+  int wakeRead = -1;  // a byte in this pipe: an event came (SIGCONT)
+  int wakeWrite = -1;
   struct sigaction previousEnding[std::size(kEndingSignals)]{};
   struct sigaction previousInterrupt {};
   struct sigaction previousPipe {};
@@ -45,15 +64,6 @@ volatile std::sig_atomic_t breakSignalled = 0;
 volatile std::sig_atomic_t resizeSignalled = 0;
 volatile std::sig_atomic_t continueSignalled = 0;
 
-void writeRaw(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 // tcsetattr from a background process group would stop the process with
 // SIGTTOU; blocked, the call goes through.
 void setTermios(int fd, int when, const struct termios& t) {
@@ -66,16 +76,46 @@ void setTermios(int fd, int when, const struct termios& t) {
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-// Async-signal-safe: only tcsetattr, write and sigprocmask.
+// Async-signal-safe: only tcsetattr, write, poll and sigprocmask.
 void restoreTerminal(int when) {
   const int savedErrno = errno;
-  if (state.displayFd >= 0) writeRaw(state.displayFd, state.restoreCursor);
+  if (state.displayFd >= 0) {
+    writeAll(state.displayFd, state.keyboardReset);
+    writeAll(state.displayFd, state.restoreCursor);
+  }
   if (state.termiosSaved) setTermios(state.inputFd, when, state.saved);
   errno = savedErrno;
 }
 
-void applyRawMode(int when) {
+// The raw mode, the keyboard modes and the hidden cursor.
+void applyRunModes(int when) {
   if (state.termiosSaved) setTermios(state.inputFd, when, state.raw);
+  if (state.displayFd >= 0) {
+    writeAll(state.displayFd, state.keyboardModes);
+    writeAll(state.displayFd, state.hideCursor);
+  }
+}
+
+// Whether this process's group is the terminal's foreground group: only then
+// may it set modes or draw.
+bool inForeground() {
+  const int fd = state.inputFd >= 0 ? state.inputFd : state.displayFd;
+  return fd < 0 || ::tcgetpgrp(fd) == ::getpgrp();
+}
+
+// A stop signal is dropped by the kernel when the process group is orphaned
+// (no member has a parent in the session outside the group), as when the
+// program is a terminal's own command (tmux new-window veskar, xterm -e).
+// With the parent outside the session the program leads its own session, and
+// no other member (a printer command is its child) can link the group. A
+// group orphaned with the parent inside the session (a script run as the
+// terminal's command) is found out after the stop: no SIGCONT came.
+bool groupCertainlyOrphaned() { return ::getsid(::getppid()) != ::getsid(0); }
+
+bool continuePending() {
+  sigset_t pending;
+  sigemptyset(&pending);
+  return ::sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
 }
 
 struct termios rawFrom(const struct termios& t) {
@@ -99,22 +139,36 @@ struct sigaction* previousFor(int sig) {
 extern "C" void onInterrupt(int) { breakSignalled = 1; }
 extern "C" void onResize(int) { resizeSignalled = 1; }
 
+// Runs whenever the process continues (SIGCONT is never blocked during the
+// run), also in the middle of a search or of a read that the kernel stopped
+// with SIGTTIN, which then returns (no SA_RESTART) instead of waiting on in
+// cooked mode. In the foreground the run's modes are set again at once and
+// the reading of keys is told to redraw; continued in the background (bg) it
+// neither sets modes nor draws: the foreground gets its SIGCONT later (fg).
 extern "C" void onContinue(int) {
   const int savedErrno = errno;
-  // Only the foreground may set the mode; a job continued in the background
-  // gets it when it is brought to the foreground (another SIGCONT).
-  if (state.taken && (state.inputFd < 0 || ::tcgetpgrp(state.inputFd) == ::getpgrp())) {
-    applyRawMode(TCSANOW);
-    if (state.displayFd >= 0) writeRaw(state.displayFd, hideCursorSequence());
+  if (state.taken && inForeground()) {
+    applyRunModes(TCSANOW);
+    continueSignalled = 1;
+    if (state.wakeWrite >= 0) {
+      const char byte = 'c';
+      // A full pipe has a wake-up waiting already.
+      [[maybe_unused]] const ssize_t n = ::write(state.wakeWrite, &byte, 1);
+    }
   }
-  continueSignalled = 1;
   errno = savedErrno;
 }
 
 // A stop asked for from outside (the keyboard's Ctrl-Z is a key): the shell
-// gets the terminal as it was, and the process stops as it would have.
+// gets the terminal as it was, and the process stops as it would have. Where
+// no stop can happen (an orphaned group), the terminal stays raw and the run
+// goes on.
 extern "C" void onStop(int) {
   const int savedErrno = errno;
+  if (state.taken && groupCertainlyOrphaned()) {
+    errno = savedErrno;
+    return;
+  }
   if (state.taken) restoreTerminal(TCSANOW);
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
@@ -126,8 +180,12 @@ extern "C" void onStop(int) {
   sigaddset(&tstp, SIGTSTP);
   ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
   ::raise(SIGTSTP);
-  // Continued: onContinue has set the raw mode again.
   ::sigaction(SIGTSTP, &ours, nullptr);
+  // SIGCONT is blocked inside this handler: when the process was stopped and
+  // continued, onContinue runs right after it returns and sets the modes
+  // again. No SIGCONT waiting means the kernel dropped the stop: set them
+  // here.
+  if (state.taken && !continuePending()) applyRunModes(TCSANOW);
   errno = savedErrno;
 }
 
@@ -141,6 +199,14 @@ extern "C" void onEnding(int sig) {
   sigaddset(&set, sig);
   ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
   ::raise(sig);
+}
+
+// Closes the wake-up pipe, if any.
+void closeWakePipe() {
+  for (int* fd : {&state.wakeRead, &state.wakeWrite}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
 }
 
 void install(int sig, void (*handler)(int), struct sigaction* previous) {
@@ -158,9 +224,15 @@ void takeTerminal(const TerminalSetup& setup) {
   if (state.taken) return;
   state.inputFd = setup.inputFd;
   state.displayFd = setup.displayFd;
-  state.restoreCursor = restoreCursorSequence(setup.cursor);
   state.termiosSaved = setup.inputFd >= 0 && ::tcgetattr(setup.inputFd, &state.saved) == 0;
   if (state.termiosSaved) state.raw = rawFrom(state.saved);
+  const bool sequences = setup.escapeSequences && state.displayFd >= 0;
+  state.hideCursor = sequences ? hideCursorSequence() : std::string_view{};
+  state.restoreCursor = sequences ? restoreCursorSequence(setup.cursor) : std::string_view{};
+  // The keyboard modes only matter where the keys are read from the terminal.
+  const bool keyboard = sequences && state.termiosSaved;
+  state.keyboardModes = keyboard ? kKeyboardModes : std::string_view{};
+  state.keyboardReset = keyboard ? kKeyboardReset : std::string_view{};
 
   install(SIGINT, onInterrupt, &state.previousInterrupt);
   // A closed output pipe must not end the run without the program end.
@@ -179,27 +251,34 @@ void takeTerminal(const TerminalSetup& setup) {
       }
     }
     install(SIGWINCH, onResize, &state.previousWinch);
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+      state.wakeRead = wake[0];
+      state.wakeWrite = wake[1];
+    }
     install(SIGCONT, onContinue, &state.previousCont);
     install(SIGTSTP, onStop, &state.previousTstp);
   }
-  // The events are let in only while waiting for input (waitForInput): a
-  // signal cannot slip in between a look at the flags and the wait.
+  // SIGINT and SIGWINCH are let in only while waiting for input
+  // (waitForInput): they cannot slip in between a look at the flags and the
+  // wait. SIGCONT must set the modes at once, wherever the run is: it is never
+  // blocked, and its wake-up pipe ends a wait that began just before it.
   sigset_t events;
   sigemptyset(&events);
   sigaddset(&events, SIGINT);
   sigaddset(&events, SIGWINCH);
-  sigaddset(&events, SIGCONT);
   ::sigprocmask(SIG_BLOCK, &events, &state.previousMask);
+  sigset_t cont;
+  sigemptyset(&cont);
+  sigaddset(&cont, SIGCONT);
+  ::sigprocmask(SIG_UNBLOCK, &cont, nullptr);
   state.waitMask = state.previousMask;
   sigdelset(&state.waitMask, SIGINT);
   sigdelset(&state.waitMask, SIGWINCH);
   sigdelset(&state.waitMask, SIGCONT);
   state.taken = true;
-  if (terminal) {
-    // Typed-ahead keys are kept: the mode changes without a flush.
-    applyRawMode(TCSADRAIN);
-    if (state.displayFd >= 0) writeRaw(state.displayFd, hideCursorSequence());
-  }
+  // Typed-ahead keys are kept: the mode changes without a flush.
+  if (terminal) applyRunModes(TCSADRAIN);
 }
 
 void releaseTerminal() {
@@ -216,20 +295,40 @@ void releaseTerminal() {
     ::sigaction(SIGWINCH, &state.previousWinch, nullptr);
     ::sigaction(SIGCONT, &state.previousCont, nullptr);
     ::sigaction(SIGTSTP, &state.previousTstp, nullptr);
+    closeWakePipe();
   }
   ::sigaction(SIGINT, &state.previousInterrupt, nullptr);
   ::sigaction(SIGPIPE, &state.previousPipe, nullptr);
 }
 
+namespace {
+
+void drainWakePipe() {
+  if (state.wakeRead < 0) return;
+  char drain[64];
+  while (::read(state.wakeRead, drain, sizeof drain) > 0) {
+  }
+}
+
+}  // namespace
+
 int waitForInput(int fd, int milliseconds) {
-  struct pollfd p {
-    fd, POLLIN, 0
-  };
   struct timespec limit {
     milliseconds / 1000, (milliseconds % 1000) * 1000000L
   };
   const sigset_t* mask = state.taken ? &state.waitMask : nullptr;
-  return ::ppoll(&p, 1, milliseconds < 0 ? nullptr : &limit, mask);
+  for (;;) {
+    struct pollfd p[2] = {{fd, POLLIN, 0}, {state.taken ? state.wakeRead : -1, POLLIN, 0}};
+    const int ready = ::ppoll(p, 2, milliseconds < 0 ? nullptr : &limit, mask);
+    if (ready <= 0 || (p[1].revents & POLLIN) == 0) return ready;
+    drainWakePipe();
+    if (continueSignalled) {
+      errno = EINTR;
+      return -1;
+    }
+    if (p[0].revents != 0) return 1;
+    // The wake-up of an event already taken: wait on.
+  }
 }
 
 std::optional<InputEvent> takeTerminalEvent() {
@@ -240,6 +339,7 @@ std::optional<InputEvent> takeTerminalEvent() {
   }
   if (continueSignalled) {
     continueSignalled = 0;
+    drainWakePipe();
     return InputEvent::of(Kind::continued);
   }
   if (resizeSignalled) {

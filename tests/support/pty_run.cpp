@@ -49,7 +49,11 @@ constexpr int kJobSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTI
   ::unsetenv("LC_ALL");
   ::unsetenv("LC_CTYPE");
   ::setenv("LANG", o.lang.c_str(), 1);
-  ::setenv("TERM", o.term.c_str(), 1);
+  if (o.term.empty()) {
+    ::unsetenv("TERM");
+  } else {
+    ::setenv("TERM", o.term.c_str(), 1);
+  }
   for (const std::string& entry : o.env) ::putenv(const_cast<char*>(entry.c_str()));
   // Under AddressSanitizer the ending signals keep their default action, as
   // in the plain build, instead of ending in the sanitizer's report.
@@ -139,6 +143,8 @@ PtyRun::PtyRun(const PtyOptions& o) : screen_(o.rows, o.cols), answers_(o.answer
   }
   ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  // The flag belongs to the open terminal, which the program shares.
+  if (o.nonBlocking) ::fcntl(slave_, F_SETFL, ::fcntl(slave_, F_GETFL) | O_NONBLOCK);
   int outFd = -1;
   if (o.redirectOutput || o.copyOutput) {
     char path[] = "/tmp/veskar-pty-out-XXXXXX";
@@ -193,6 +199,7 @@ void PtyRun::pump(int milliseconds) {
     const ssize_t n = ::read(master_, buf, sizeof buf);
     if (n <= 0) return;
     screen_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
+    received_.append(buf, static_cast<std::size_t>(n));
     const std::string replies = screen_.takeReplies();
     if (answers_) type(replies);
   }
@@ -253,6 +260,12 @@ struct termios PtyRun::termios() const {
 int PtyRun::unreadInput() const {
   int n = 0;
   ::ioctl(slave_, FIONREAD, &n);
+  return n;
+}
+
+int PtyRun::unreadOutput() const {
+  int n = 0;
+  ::ioctl(master_, FIONREAD, &n);
   return n;
 }
 

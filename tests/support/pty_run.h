@@ -23,9 +23,10 @@ struct PtyOptions {
   // Standard output to a pipe whose reader copies it to the terminal and to
   // the file (as "veskar | tee file" does).
   bool copyOutput = false;
-  std::string input;             // when set: standard input from a file holding it
-  std::vector<std::string> env;  // NAME=VALUE added to the environment
-  std::string term = "xterm-256color";
+  std::string input;                    // when set: standard input from a file holding it
+  std::vector<std::string> env;         // NAME=VALUE added to the environment
+  std::string term = "xterm-256color";  // empty: TERM unset
+  bool nonBlocking = false;             // the terminal left non-blocking (O_NONBLOCK) by an earlier program
   std::string lang = "C.UTF-8";
   // Whether the terminal answers what the program asks of it (cursor
   // position requests), as a live terminal does.
@@ -45,6 +46,8 @@ class PtyRun {
   static constexpr std::chrono::milliseconds kDeadline{15000};
 
   VtermScreen& screen() { return screen_; }
+  // Every byte the terminal received so far.
+  const std::string& received() const { return received_; }
 
   void type(std::string_view bytes);
   // Reads the program's output into the screen until the condition holds
@@ -62,6 +65,9 @@ class PtyRun {
   const struct termios& initialTermios() const { return initial_; }
   // Bytes typed but not yet read by the program.
   int unreadInput() const;
+  // Bytes the program wrote that the terminal's side has not read yet (not
+  // counted on: what the kernel still holds in its buffers).
+  int unreadOutput() const;
   // Waits for the end of the process; its wait status, or -1 at the deadline.
   int waitExit();
   // Whether the process has ended (without waiting).
@@ -78,6 +84,7 @@ class PtyRun {
   void pump(int milliseconds);
 
   VtermScreen screen_;
+  std::string received_;
   bool answers_;
   int master_ = -1;
   int slave_ = -1;

@@ -73,6 +73,10 @@ int TmuxSession::cursorX() { return std::stoi("0" + run("display-message -p '#{c
 int TmuxSession::cursorY() { return std::stoi("0" + run("display-message -p '#{cursor_y}'")); }
 int TmuxSession::panePid() { return std::atoi(run("display-message -p '#{pane_pid}'").c_str()); }
 
+bool TmuxSession::keypadApplicationMode() {
+  return run("display-message -p '#{keypad_flag}'").starts_with("1");
+}
+
 bool TmuxSession::cursorVisible() { return run("display-message -p '#{cursor_flag}'").starts_with("1"); }
 
 bool TmuxSession::waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {

@@ -25,7 +25,8 @@ class TmuxSession {
   int cursorX();
   int cursorY();
   bool cursorVisible();
-  int panePid();  // the process the pane runs
+  bool keypadApplicationMode();  // ESC = in force
+  int panePid();                 // the process the pane runs
 
   // Polls until the condition holds (true) or a generous deadline passes.
   bool waitFor(const std::function<bool()>& condition,

@@ -1,0 +1,277 @@
+#include "support/xterm_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "support/process_watch.h"
+#include "support/pty_run.h"
+
+extern char** environ;
+
+namespace veskar::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kDeadline{15000};
+
+bool onPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (::access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// Starts argv with the extra environment, its standard input from /dev/null
+// and its standard output to outFd (-1: /dev/null), standard error to errPath.
+// keepFd stays open in the child under its own number.
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int outFd,
+            const std::string& errPath, int keepFd = -1) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  ::setpgid(0, 0);
+  const int null = ::open("/dev/null", O_RDWR);
+  ::dup2(null, 0);
+  ::dup2(outFd >= 0 ? outFd : null, 1);
+  const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  ::dup2(err >= 0 ? err : null, 2);
+  for (int fd = 3; fd < 1024; ++fd) {
+    if (fd != keepFd) ::close(fd);
+  }
+  if (keepFd >= 0) ::fcntl(keepFd, F_SETFD, 0);
+  for (const std::string& entry : env) ::putenv(const_cast<char*>(entry.c_str()));
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  ::execvp(args[0], args.data());
+  _exit(127);
+}
+
+// Runs argv to its end; its standard output.
+std::string capture(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    const std::string& errPath) {
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return {};
+  const pid_t pid = spawn(argv, env, out[1], errPath);
+  ::close(out[1]);
+  std::string text;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(out[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(out[0]);
+  while (pid > 0 && ::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return text;
+}
+
+void stop(pid_t pid) {
+  if (pid <= 1) return;
+  ::kill(-pid, SIGTERM);
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (::waitpid(pid, nullptr, WNOHANG) == 0) {
+    if (Clock::now() >= deadline) {
+      ::kill(-pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+}  // namespace
+
+XtermSession::XtermSession(const XtermOptions& options) {
+  for (const char* tool : {"Xvfb", "xterm", "xdotool"}) {
+    if (!onPath(tool)) {
+      unavailable_ = std::string("X cannot start: no ") + tool + " on PATH";
+      return;
+    }
+  }
+  char dir[] = "/tmp/veskar-xterm-XXXXXX";
+  if (!::mkdtemp(dir)) {
+    unavailable_ = "X cannot start: no scratch directory";
+    return;
+  }
+  dir_ = dir;
+  start(options);
+}
+
+XtermSession::~XtermSession() {
+  if (!xtermEnded_) stop(xterm_);
+  stop(server_);
+  if (!dir_.empty()) {
+    for (const char* name : {"log", "xvfb.err", "xterm.err", "xdotool.err"}) {
+      ::unlink((dir_ + "/" + name).c_str());
+    }
+    ::rmdir(dir_.c_str());
+  }
+}
+
+// Xvfb picks a free display itself and writes its number once it accepts
+// clients.
+bool XtermSession::startServer() {
+  int ready[2];
+  if (::pipe2(ready, O_CLOEXEC) != 0) return false;
+  server_ = spawn(
+      {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+      {}, -1, dir_ + "/xvfb.err", ready[1]);
+  ::close(ready[1]);
+  std::string number;
+  const auto deadline = Clock::now() + kDeadline;
+  while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
+    struct pollfd p {
+      ready[0], POLLIN, 0
+    };
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char buf[32];
+    const ssize_t n = ::read(ready[0], buf, sizeof buf);
+    if (n <= 0) break;
+    number.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(ready[0]);
+  if (number.find('\n') == std::string::npos) return false;
+  display_ = ":" + number.substr(0, number.find('\n'));
+  return true;
+}
+
+void XtermSession::start(const XtermOptions& o) {
+  if (!startServer()) {
+    unavailable_ = "X cannot start: Xvfb did not come up: " + fileText(dir_ + "/xvfb.err");
+    return;
+  }
+  // The X settings are xterm's own defaults, whoever runs the test.
+  env_ = {"DISPLAY=" + display_, "XENVIRONMENT=/dev/null", "XUSERFILESEARCHPATH=" + dir_ + "/%N"};
+  env_.insert(env_.end(), o.env.begin(), o.env.end());
+  logPath_ = dir_ + "/log";
+  std::vector<std::string> argv = {
+      "xterm", "-geometry", std::to_string(o.cols) + "x" + std::to_string(o.rows), "-l", "-lf", logPath_};
+  for (const std::string& r : o.resources) {
+    argv.push_back("-xrm");
+    argv.push_back(r);
+  }
+  argv.insert(argv.end(), {"-e", "/bin/sh", "-c", o.command});
+  xterm_ = spawn(argv, env_, -1, dir_ + "/xterm.err");
+  screen_ = std::make_unique<VtermScreen>(o.rows, o.cols);
+  if (!findWindow()) {
+    unavailable_ = "X cannot start: no xterm window: " + fileText(dir_ + "/xterm.err");
+  }
+}
+
+// The window, mapped and holding the keyboard focus (there is no window
+// manager to give it).
+bool XtermSession::findWindow() {
+  const std::string errPath = dir_ + "/xdotool.err";
+  const auto deadline = Clock::now() + kDeadline;
+  while (Clock::now() < deadline && !ended()) {
+    if (window_.empty()) {
+      std::istringstream found(
+          capture({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(xterm_)}, env_, errPath));
+      found >> window_;
+    }
+    if (!window_.empty()) {
+      capture({"xdotool", "windowfocus", window_}, env_, errPath);
+      std::istringstream focus(capture({"xdotool", "getwindowfocus"}, env_, errPath));
+      std::string focused;
+      focus >> focused;
+      if (focused == window_) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+void XtermSession::type(const std::string& text) {
+  capture({"xdotool", "type", "--", text}, env_, dir_ + "/xdotool.err");
+}
+
+void XtermSession::key(const std::string& names) {
+  std::vector<std::string> argv = {"xdotool", "key", "--"};
+  std::istringstream each(names);
+  for (std::string name; each >> name;) argv.push_back(name);
+  capture(argv, env_, dir_ + "/xdotool.err");
+}
+
+bool XtermSession::resize(int cols, int rows) {
+  // Whatever the log holds was drawn at the old size.
+  waitFor([&] { return processWaitsForInput(xterm_); });
+  readLog();
+  screen_->resize(rows, cols);
+  capture({"xdotool", "windowsize", "--usehints", window_, std::to_string(cols), std::to_string(rows)}, env_,
+          dir_ + "/xdotool.err");
+  const pid_t shell = findDescendant(xterm_, "");
+  return waitFor([&] {
+    const TerminalSize size = inputTerminalSize(shell);
+    return size.cols == cols && size.rows == rows;
+  });
+}
+
+void XtermSession::readLog() {
+  if (logPath_.empty()) return;
+  std::ifstream in(logPath_, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(logRead_));
+  char buf[4096];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    const auto n = static_cast<std::size_t>(in.gcount());
+    screen_->feed(std::string_view(buf, n));
+    logRead_ += n;
+  }
+}
+
+VtermScreen& XtermSession::screen() {
+  readLog();
+  return *screen_;
+}
+
+bool XtermSession::waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    readLog();
+    if (condition()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+bool XtermSession::screenShows(const std::string& text) {
+  readLog();
+  for (int r = 0; r < screen_->rows(); ++r) {
+    if (screen_->row(r).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+pid_t XtermSession::find(const std::string& executable) { return findDescendant(xterm_, executable); }
+
+bool XtermSession::ended() {
+  if (xtermEnded_) return true;
+  if (xterm_ > 0 && ::waitpid(xterm_, nullptr, WNOHANG) == xterm_) xtermEnded_ = true;
+  return xtermEnded_;
+}
+
+}  // namespace veskar::testing

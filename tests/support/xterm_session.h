@@ -1,0 +1,81 @@
+// A command run in a real xterm on a private X server (Xvfb), for what only
+// xterm itself does: its own key encoding and a terminal that does not rewrap
+// its lines on a resize. Keys go in through the X server (xdotool, as if typed
+// on the keyboard); the screen is read back by replaying xterm's log (every
+// byte the command wrote) through libvterm. A resize is replayed at the point
+// of the log where it happened, so resize only while the program is idle.
+//
+// Where X cannot start (no Xvfb, xterm or xdotool, or a server that fails),
+// the session is unavailable and says why; the tests skip then.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/vterm_screen.h"
+
+namespace veskar::testing {
+
+struct XtermOptions {
+  std::string command;  // run with /bin/sh -c in the xterm
+  int cols = 80;
+  int rows = 25;
+  std::vector<std::string> env;        // NAME=VALUE for xterm and the command
+  std::vector<std::string> resources;  // X resources for xterm (-xrm)
+};
+
+class XtermSession {
+ public:
+  explicit XtermSession(const XtermOptions& options);
+  ~XtermSession();
+  XtermSession(const XtermSession&) = delete;
+  XtermSession& operator=(const XtermSession&) = delete;
+
+  // Empty when the session runs; else why it could not start.
+  const std::string& unavailable() const { return unavailable_; }
+
+  // Characters typed as they are (xdotool type), or keys by their X names
+  // with modifiers ("alt+a", "ctrl+minus", "KP_Enter"; xdotool key).
+  void type(const std::string& text);
+  void key(const std::string& names);
+  // The window to a new size in characters; returns once the terminal has it
+  // (the program on it sees the new size).
+  bool resize(int cols, int rows);
+
+  // The screen as the log shows it so far.
+  VtermScreen& screen();
+  bool waitFor(const std::function<bool()>& condition,
+               std::chrono::milliseconds limit = std::chrono::milliseconds(15000));
+  // Whether the screen shows text on some row.
+  bool screenShows(const std::string& text);
+
+  // The process running the given executable under xterm; -1 when none.
+  pid_t find(const std::string& executable);
+  // Whether xterm has ended (its command ended).
+  bool ended();
+
+ private:
+  void start(const XtermOptions& options);
+  bool startServer();
+  bool findWindow();
+  void readLog();
+
+  std::string unavailable_;
+  std::string dir_;
+  std::string display_;
+  std::string window_;
+  std::string logPath_;
+  std::vector<std::string> env_;
+  pid_t server_ = -1;
+  pid_t xterm_ = -1;
+  bool xtermEnded_ = false;
+  std::unique_ptr<VtermScreen> screen_;
+  std::size_t logRead_ = 0;
+};
+
+}  // namespace veskar::testing
