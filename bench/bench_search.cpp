@@ -80,7 +80,7 @@ void registerAll() {
     if (!p.loopsAffordable) continue;
     auto* b = benchmark::RegisterBenchmark(
         (std::string("literal loops/") + p.name).c_str(),
-        [&p](benchmark::State& s) { run(s, &testing::literalFactorSearch, p, !p.traceOff); });
+        [&p](benchmark::State& s) { run(s, &test::literalFactorSearch, p, !p.traceOff); });
     b->Unit(benchmark::kMicrosecond);
     if (p.slowLoops) b->Iterations(1);
   }

@@ -53,7 +53,7 @@ std::string traceSession() { return "1\r\n720720,1,720720\r\nn\r\n"; }
 std::string printedTraceSession() { return "2\r\n720720,1,720720\r\nn\r\n"; }
 
 // The in-memory host, keeping only the count of output bytes.
-class CountingHost final : public testing::MemoryHost {
+class CountingHost final : public test::MemoryHost {
  public:
   using MemoryHost::MemoryHost;
   void writeOut(std::string_view bytes) override { written += bytes.size(); }
@@ -64,7 +64,7 @@ void inProcess(benchmark::State& state, const std::string& script) {
   std::size_t written = 0;
   for (auto _ : state) {
     CountingHost host(script);
-    testing::MemoryPrinter printer;
+    test::MemoryPrinter printer;
     const int status = runVeskar(host, printer);
     if (status != 0) state.SkipWithError("the session did not end normally");
     written = host.written;

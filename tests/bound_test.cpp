@@ -11,7 +11,7 @@
 namespace veskar {
 namespace {
 
-using testing::PaperChannel;
+using test::PaperChannel;
 
 class BoundTest : public ::testing::Test {
  protected:

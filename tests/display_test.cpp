@@ -112,7 +112,7 @@ TEST_P(ResizeOnATerminal, DrawsTheLineAfreshFromItsFirstRow) {
   LineDisplay display(c.from, prompt.size(), DisplayStyle{});
   std::string drawn = display.open();
   drawn += display.update(line);
-  testing::VtermScreen screen(kRows, static_cast<int>(c.rewraps ? c.to : c.from), "\r\n" + prompt);
+  test::VtermScreen screen(kRows, static_cast<int>(c.rewraps ? c.to : c.from), "\r\n" + prompt);
   if (c.rewraps) {
     // As the terminal rewraps it: the whole screen line at the new width.
     screen.feed(line.text);
@@ -155,7 +155,7 @@ TEST(LineDisplay, RepaintWithTheCursorWhereItWasKeepsTheScreen) {
   const std::string prompt = "2 = 1 + OUTPUT TO PRINTER ? ";  // wraps at 20
   const EditLine line{std::string(15, 'x'), 15};
   LineDisplay display(20, prompt.size(), DisplayStyle{});
-  testing::VtermScreen screen(6, 20, prompt);
+  test::VtermScreen screen(6, 20, prompt);
   screen.feed(display.open());
   screen.feed(display.update(line));
   const std::string before = screen.dump();
@@ -197,7 +197,7 @@ TEST(LineDisplayOnAnEmulator, RandomEditsKeepTheScreenInStep) {
   for (const Geometry g : {Geometry{7, 0}, Geometry{7, 3}, Geometry{7, 6}, Geometry{7, 7}, Geometry{10, 12},
                            Geometry{80, 14}, Geometry{80, 79}}) {
     const int rows = static_cast<int>((g.start + kMaxLineLength + 1) / g.width) + 2;
-    testing::VtermScreen screen(rows, g.width);
+    test::VtermScreen screen(rows, g.width);
     // The prompt: g.start characters written at the bottom row.
     const std::string prompt(g.start, 'P');
     screen.feed(std::string(rows - 1, '\n') + prompt);
@@ -276,7 +276,7 @@ TEST(LineDisplayOnAnEmulator, DumbTerminalKeepsTheLineInStep) {
                                 EditAction::right,     EditAction::home,       EditAction::end,
                                 EditAction::backspace, EditAction::deleteChar, EditAction::deleteToEnd,
                                 EditAction::clearLine, EditAction::tab,        EditAction::toggleInsert};
-  testing::VtermScreen screen(3, 300);
+  test::VtermScreen screen(3, 300);
   screen.feed("P? ");
   DisplayStyle dumb;
   dumb.dumb = true;
@@ -311,7 +311,7 @@ TEST(LineDisplayOnAnEmulator, LineTallerThanTheScreenStaysInStep) {
   };
   for (const Geometry g :
        {Geometry{20, 14, 10}, Geometry{7, 3, 5}, Geometry{10, 12, 4}, Geometry{10, 10, 3}}) {
-    testing::VtermScreen screen(g.rows, g.width);
+    test::VtermScreen screen(g.rows, g.width);
     const std::string prompt(g.start, 'P');
     screen.feed(std::string(g.rows - 1, '\n') + prompt);
     LineDisplay display(g.width, g.start, DisplayStyle{});

@@ -89,18 +89,18 @@ TEST(FuzzTranscriptCheck, RealRunsPassAndFaultyTranscriptsFail) {
   for (const Mutation& m : mutations) {
     SCOPED_TRACE(m.name);
     std::string input = m.input;
-    testing::MemoryHost host(input);
+    test::MemoryHost host(input);
     // The cases with a printer failure run with no printer at all.
-    testing::MemoryPrinter device;
+    test::MemoryPrinter device;
     device.present = !m.printer.failing;
-    const testing::SessionResult session = testing::runSession(host, device);
+    const test::SessionResult session = test::runSession(host, device);
     std::string out = session.out;
     std::string paper = device.paper;
     int status = session.status;
     const std::size_t consumed = input.size() - host.unread();
-    testing::MemoryHost again(input);
-    testing::MemoryPrinter working;
-    testing::runSession(again, working);
+    test::MemoryHost again(input);
+    test::MemoryPrinter working;
+    test::runSession(again, working);
     std::string fullPaper = working.paper;
     PrinterScript printer = m.printer;
     const CheckResult real = checkTranscript({input, consumed, out, paper, fullPaper, status, printer});

@@ -12,14 +12,14 @@
 namespace veskar {
 namespace {
 
-using testing::MemoryHost;
+using test::MemoryHost;
 
 constexpr std::array kThree{FieldKind::number, FieldKind::number, FieldKind::number};
 constexpr std::array kOneString{FieldKind::string};
 
 TEST(LineInput, PromptContinuesTheOpenLineAndALineEndFollows) {
   MemoryHost host("yes\r");
-  Console console(host, testing::unusedPrinter());
+  Console console(host, test::unusedPrinter());
   printString(console.screen, "QUESTION ", PrintSeparator::semicolon);
   const auto values = lineInput(console, {"", kOneString, ErrorSite::continueEntry});
   EXPECT_EQ(values.at(0).text, "yes");
@@ -29,7 +29,7 @@ TEST(LineInput, PromptContinuesTheOpenLineAndALineEndFollows) {
 
 TEST(LineInput, RejectedLinesAreAskedAgainAndOnlyTheGoodLineCounts) {
   MemoryHost host("9,9\r9,9,1E39\r9,9,9%x\r1,2,3\r");
-  Console console(host, testing::unusedPrinter());
+  Console console(host, test::unusedPrinter());
   const auto values = lineInput(console, {"ENTER A,B,C ", kThree, ErrorSite::coefficientEntry});
   ASSERT_EQ(values.size(), 3u);
   EXPECT_EQ(values[0].number, 1.0f);
@@ -44,7 +44,7 @@ TEST(LineInput, RejectedLinesAreAskedAgainAndOnlyTheGoodLineCounts) {
 
 TEST(LineInput, EmptyPromptRepeatsOnlyTheQuestionMark) {
   MemoryHost host("abc\r3.5%\r1\r");
-  Console console(host, testing::unusedPrinter());
+  Console console(host, test::unusedPrinter());
   printString(console.screen, "2 = 1 + OUTPUT TO PRINTER ", PrintSeparator::semicolon);
   constexpr std::array kOne{FieldKind::number};
   EXPECT_EQ(lineInput(console, {"", kOne, ErrorSite::flagEntry}).at(0).number, 1.0f);
@@ -55,7 +55,7 @@ TEST(LineInput, EmptyPromptRepeatsOnlyTheQuestionMark) {
 
 TEST(LineInput, EndOfInputIsReportedAtTheEntrysSite) {
   MemoryHost host("1,2\r");
-  Console console(host, testing::unusedPrinter());
+  Console console(host, test::unusedPrinter());
   try {
     lineInput(console, {"ENTER A,B,C ", kThree, ErrorSite::coefficientEntry});
     FAIL() << "lineInput returned without a valid line";

@@ -120,7 +120,7 @@ TEST(PipeDialogue, EachPromptIsShownBeforeTheProgramWaitsForItsAnswer) {
   }
   EXPECT_EQ(program.finish(), 0);
   // Byte for byte what the same script gives in-process.
-  EXPECT_EQ(program.output, testing::runSession(script).out);
+  EXPECT_EQ(program.output, test::runSession(script).out);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace veskar {
 namespace {
 
 // At the terminal: printout flag 2, one problem, then N.
-void typeFlagTwoSession(testing::PtyRun& run) {
+void typeFlagTwoSession(test::PtyRun& run) {
   ASSERT_TRUE(run.waitFor([&] { return run.screenShows("OUTPUT TO PRINTER ?"); }));
   run.type("2\r");
   ASSERT_TRUE(run.waitFor([&] { return run.screenShows("ENTER A,B,C ?"); }));
@@ -25,13 +25,13 @@ void typeFlagTwoSession(testing::PtyRun& run) {
 // the dialogue's last line, with the terminal back in its own mode (a line
 // feed returns to the first column).
 TEST(PrinterCommand, CommandOutputFollowsTheDialogueOnTheTerminal) {
-  testing::PtyOptions options;
+  test::PtyOptions options;
   options.binary = VESKAR_BINARY;
   options.env = {"VESKAR_PRINTER=|cat > /dev/null; echo request id is office-7; echo second"};
-  testing::PtyRun run(options);
+  test::PtyRun run(options);
   ASSERT_NO_FATAL_FAILURE(typeFlagTwoSession(run));
   ASSERT_TRUE(run.waitFor([&] { return run.screenShows("second"); })) << run.screen().dump();
-  testing::VtermScreen& screen = run.screen();
+  test::VtermScreen& screen = run.screen();
   int question = -1;
   for (int r = 0; r < screen.rows(); ++r) {
     if (screen.row(r).starts_with("DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ? n")) question = r;
@@ -47,10 +47,10 @@ TEST(PrinterCommand, CommandOutputFollowsTheDialogueOnTheTerminal) {
 // Ctrl-C at the terminal, once the run is over and the terminal is back in
 // its own mode, is a SIGINT that ends the wait.
 TEST(PrinterCommand, CtrlCAtTheTerminalEndsTheWait) {
-  testing::PtyOptions options;
+  test::PtyOptions options;
   options.binary = VESKAR_BINARY;
   options.env = {"VESKAR_PRINTER=|cat > /dev/null; echo waiting; sleep 60", "VESKAR_PRINTER_TIMEOUT=60"};
-  testing::PtyRun run(options);
+  test::PtyRun run(options);
   ASSERT_NO_FATAL_FAILURE(typeFlagTwoSession(run));
   // The command prints once its input has ended: the wait has begun.
   ASSERT_TRUE(run.waitFor([&] { return run.screenShows("waiting"); })) << run.screen().dump();

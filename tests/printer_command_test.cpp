@@ -16,10 +16,10 @@ namespace veskar {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::ProgramRun;
-using testing::ProgramRunner;
+using test::ProgramRun;
+using test::ProgramRunner;
 
-const testing::PrintedSession& kPrinted = testing::printedSession();
+const test::PrintedSession& kPrinted = test::printedSession();
 
 // The transcript of a working printer, or, where a write met the command's
 // end, the same cut by that error's report.
@@ -85,7 +85,7 @@ TEST(PrinterCommand, WorkingCommandHasTheWholePaperAndSaysNothing) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, kPrinted.screen);
-  EXPECT_EQ(testing::readFile(paper), kPrinted.paper);
+  EXPECT_EQ(test::readFile(paper), kPrinted.paper);
 }
 
 // The run's own error stands; the command's end is still told.
@@ -111,7 +111,7 @@ TEST(PrinterCommand, InterruptEndsTheWait) {
         // The paper is whole once the command has had the end of its input:
         // the wait has begun.
         const auto give_up = std::chrono::steady_clock::now() + 20s;
-        while (testing::readFile(paper) != kPrinted.paper && std::chrono::steady_clock::now() < give_up)
+        while (test::readFile(paper) != kPrinted.paper && std::chrono::steady_clock::now() < give_up)
           std::this_thread::sleep_for(10ms);
         ::kill(pid, SIGINT);
       });

@@ -12,9 +12,9 @@
 namespace veskar {
 namespace {
 
+using test::MemoryHost;
+using test::MemoryPrinter;
 using test::raisedError;
-using testing::MemoryHost;
-using testing::MemoryPrinter;
 
 TEST(PrinterChannel, OpensAtItsFirstByteAndClosesOnce) {
   MemoryPrinter device;

@@ -14,8 +14,8 @@
 namespace veskar {
 namespace {
 
-using testing::MemoryHost;
-using testing::MemoryPrinter;
+using test::MemoryHost;
+using test::MemoryPrinter;
 
 constexpr const char* kPrinted = "2\r\n1,5,6\r\nn\r\n";
 

@@ -11,7 +11,7 @@
 namespace veskar {
 namespace {
 
-using testing::sameBits;
+using test::sameBits;
 
 class Counts final : public ProgressSink {
  public:
@@ -34,7 +34,7 @@ TEST(ProgressLine, CountThenText) {
       {1000, " 1000  PRODUCTS CHECKED SO FAR"},      {1000000, " 1000000  PRODUCTS CHECKED SO FAR"},
       {10000000, " 1E+07  PRODUCTS CHECKED SO FAR"}, {10001000, " 1.0001E+07  PRODUCTS CHECKED SO FAR"}};
   for (const auto& row : rows) {
-    testing::PaperChannel paper;
+    test::PaperChannel paper;
     progressLine(row.count).printOn(paper);
     EXPECT_EQ(paper.bytes, std::string(row.line) + "\r\n");
   }

@@ -15,18 +15,18 @@
 namespace veskar {
 namespace {
 
-using testing::MemoryHost;
-using testing::VtermScreen;
+using test::MemoryHost;
+using test::VtermScreen;
 
 std::string readFrom(MemoryHost& host) {
-  Console console(host, testing::unusedPrinter());
+  Console console(host, test::unusedPrinter());
   return readLine(console, ErrorSite::coefficientEntry);
 }
 
 // A terminal at both ends, after the coefficient prompt.
 struct AtPrompt {
   explicit AtPrompt(std::string_view keys, bool outputIsConsole = true)
-      : host(keys, true, outputIsConsole), console(host, testing::unusedPrinter()) {
+      : host(keys, true, outputIsConsole), console(host, test::unusedPrinter()) {
     console.screen.writeText("ENTER A,B,C ? ");
   }
   std::string read() { return readLine(console, ErrorSite::coefficientEntry); }
@@ -88,7 +88,7 @@ TEST(RedirectedKeys, CtrlCAndSignalledBreakEndTheRead) {
 
 TEST(ConsoleOutput, RedirectedInputIsShownAsTypedAndNotWrittenAgain) {
   MemoryHost host("ab\bc\x07\r", false, true);
-  Console console(host, testing::unusedPrinter());
+  Console console(host, test::unusedPrinter());
   console.screen.writeText("? ");
   EXPECT_EQ(readLine(console, ErrorSite::flagEntry), "ac");
   VtermScreen screen(3, 80);
@@ -393,7 +393,7 @@ TEST(ConsoleInputRedirectedOutput, BreakLeavesTheTerminalOnANewRow) {
 
 TEST(ColumnBookkeeping, TypedTextAdvancesTheScreenColumn) {
   MemoryHost host("1,2,3\r");
-  Console console(host, testing::unusedPrinter());
+  Console console(host, test::unusedPrinter());
   console.screen.writeText("ENTER A,B,C ? ");
   readLine(console, ErrorSite::coefficientEntry);
   EXPECT_EQ(console.screen.column(), 19u);

@@ -16,9 +16,9 @@
 namespace veskar {
 namespace {
 
-using testing::MemoryHost;
-using testing::PaperChannel;
-using testing::RecordingPrinter;
+using test::MemoryHost;
+using test::PaperChannel;
+using test::RecordingPrinter;
 
 std::string lines(std::initializer_list<const char*> texts) {
   std::string joined;

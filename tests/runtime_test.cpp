@@ -12,7 +12,7 @@
 namespace veskar {
 namespace {
 
-using testing::MemoryHost;
+using test::MemoryHost;
 
 TEST(ErrorReport, LineHasTextModuleAndAddress) {
   EXPECT_EQ(errorReportLine(ErrorNumber::overflow, ErrorSite::boundProduct),
@@ -42,7 +42,7 @@ TEST_P(ProgramEnd, WritesReportPromptAndStatus) {
   std::vector<int> ran;
   actions.atProgramEnd([&] { ran.push_back(1); });
   actions.atProgramEnd([&] { ran.push_back(2); });
-  Console console(host, testing::unusedPrinter());
+  Console console(host, test::unusedPrinter());
   const int status = runProgram(console, actions, [&] {
     host.writeOut("ENTER A,B,C ? ");
     if (c.ending == 1) raiseRunTimeError(ErrorNumber::overflow, ErrorSite::searchRoundA);
@@ -82,7 +82,7 @@ class TypingHost final : public MemoryHost {
 TEST(ProgramEnd, ClosingPromptWaitsForAKeyTypedAfterIt) {
   TypingHost host;
   EndActions actions;
-  Console console(host, testing::unusedPrinter());
+  Console console(host, test::unusedPrinter());
   runProgram(console, actions, [&] {
     host.queue("xyz");
     breakAtPrompt();

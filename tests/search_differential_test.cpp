@@ -24,14 +24,14 @@
 namespace veskar {
 namespace {
 
-using testing::describe;
-using testing::literalFactorSearch;
-using testing::MemoryHost;
-using testing::RecordingPrinter;
-using testing::sameBits;
-using testing::sameCandidate;
-using testing::SearchLog;
-using testing::TeeEvents;
+using test::describe;
+using test::literalFactorSearch;
+using test::MemoryHost;
+using test::RecordingPrinter;
+using test::sameBits;
+using test::sameCandidate;
+using test::SearchLog;
+using test::TeeEvents;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kGeneratedProblems = 10000;
@@ -343,7 +343,7 @@ TEST_F(SearchDifferentialTest, GeneratedProblems) {
 
 TEST_F(SearchDifferentialTest, WorkedExamples) {
   std::vector<std::array<Single, 3>> problems;
-  for (const testing::WorkedProblem& w : testing::kWorkedProblems) problems.push_back({w.A, w.B, w.C});
+  for (const test::WorkedProblem& w : test::kWorkedProblems) problems.push_back({w.A, w.B, w.C});
   problems.insert(problems.end(), {// more answers and primes
                                    {6.4f, 1, 1},
                                    {1, 10000001, 10000000},
@@ -392,7 +392,7 @@ TEST_F(SearchDifferentialTest, LoopsEndAfterThePassWith16777216) {
 // pairs in its windows; its progress lines, outcome and count must still be
 // those of the loops, with B decided near a window's edge.
 TEST_F(SearchDifferentialTest, ZeroRoundedCoefficients) {
-  testing::ZeroRoundedProblems problems(20261224, kSmallSample ? 1e4 : 1e5, 1 << 16);
+  test::ZeroRoundedProblems problems(20261224, kSmallSample ? 1e4 : 1e5, 1 << 16);
   int found = 0;
   const int count = kSmallSample ? 60 : 400;
   for (int i = 0; i < count; ++i) {
@@ -450,7 +450,7 @@ TEST_F(SearchDifferentialTest, WindowsHoldEveryMatchingMiddleTerm) {
         std::vector<Single> terms(passes + 1, NAN);
         for (std::uint32_t v = 1; v <= passes; ++v) {
           const auto m =
-              rows ? testing::middleTermOfPair(A, C, fixed, v) : testing::middleTermOfPair(A, C, v, fixed);
+              rows ? test::middleTermOfPair(A, C, fixed, v) : test::middleTermOfPair(A, C, v, fixed);
           if (m) terms[v] = *m;
         }
         const Single partner =

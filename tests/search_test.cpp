@@ -14,9 +14,9 @@
 namespace veskar {
 namespace {
 
-using testing::literalFactorSearch;
-using testing::SearchEvent;
-using testing::SearchLog;
+using test::literalFactorSearch;
+using test::SearchEvent;
+using test::SearchLog;
 
 using SearchFunction = SearchState (*)(const SearchProblem&, SearchEvents&);
 
@@ -24,7 +24,7 @@ struct Engine {
   const char* name;
   SearchFunction run;
 };
-const Engine kEngines[] = {{"search", &factorSearch}, {"literal loops", &testing::literalFactorSearch}};
+const Engine kEngines[] = {{"search", &factorSearch}, {"literal loops", &test::literalFactorSearch}};
 
 SearchProblem problemOf(Single A, Single B, Single C, Single progressFlag = 0.0f) {
   return SearchProblem{A, B, C, boundProduct(A, C), progressFlag};
@@ -60,9 +60,9 @@ TEST_F(SearchTest, CandidateLoopsRunToTheMagnitudeOfTheBoundAndEndAt16777216) {
 }
 
 TEST_F(SearchTest, WorkedOutcomes) {
-  using F = testing::Factors;
+  using F = test::Factors;
   for (const Engine& engine : kEngines) {
-    for (const testing::WorkedProblem& row : testing::kWorkedProblems) {
+    for (const test::WorkedProblem& row : test::kWorkedProblems) {
       SCOPED_TRACE(::testing::Message() << engine.name << ": " << row.A << ", " << row.B << ", " << row.C);
       SearchLog log;
       const SearchState state = engine.run(problemOf(row.A, row.B, row.C), log);

@@ -34,16 +34,16 @@ bool agree(const SearchProblem& p) {
   const double realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   // The windows answer at once; a slow search means they were not narrow.
   if (realSeconds > 0.05) std::printf("slow: %.9g, %.9g, %.9g took %.3f s\n", p.A, p.B, p.C, realSeconds);
-  const SearchState literal = testing::literalFactorSearch(p, literalLines);
+  const SearchState literal = test::literalFactorSearch(p, literalLines);
   const bool same = real.found == literal.found &&
-                    (!real.found || testing::sameCandidate(real.candidate, literal.candidate)) &&
+                    (!real.found || test::sameCandidate(real.candidate, literal.candidate)) &&
                     real.combinationsTried == literal.combinationsTried &&
                     realLines.counts == literalLines.counts;
   if (!same) {
     std::printf("differs: %.9g, %.9g, %.9g progress %g: %s after %llu against %s after %llu\n", p.A, p.B, p.C,
-                p.progressFlag, real.found ? testing::describe(real.candidate).c_str() : "exhausted",
+                p.progressFlag, real.found ? test::describe(real.candidate).c_str() : "exhausted",
                 static_cast<unsigned long long>(real.combinationsTried),
-                literal.found ? testing::describe(literal.candidate).c_str() : "exhausted",
+                literal.found ? test::describe(literal.candidate).c_str() : "exhausted",
                 static_cast<unsigned long long>(literal.combinationsTried));
   }
   return same;
@@ -83,7 +83,7 @@ int main() {
   // keeps such bounds out of their reach.)
   constexpr Single kTwoPrimes = 2.0f * 16777213;
   for (const Single C : {0.49f, -0.25f}) {
-    const auto m = testing::middleTermOfPair(kTwoPrimes, C, 2, 5000000);
+    const auto m = test::middleTermOfPair(kTwoPrimes, C, 2, 5000000);
     const Single edge = static_cast<Single>(2 * std::sqrt(std::fabs(static_cast<double>(kTwoPrimes) * C)));
     check(problemOf(kTwoPrimes, m.value_or(1.0f), C));
     check(problemOf(kTwoPrimes, std::nextafter(m.value_or(1.0f), INFINITY), C));
@@ -91,7 +91,7 @@ int main() {
   }
   stage("bounds near 2^24");
   // Many smaller ones.
-  testing::ZeroRoundedProblems many(12, 1e6, 1 << 20);
+  test::ZeroRoundedProblems many(12, 1e6, 1 << 20);
   for (int i = 0; i < 6000; ++i) check(many.next());
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%d problems, %d differ, %.0f s\n", checked, failures, seconds);

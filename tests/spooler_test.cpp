@@ -37,10 +37,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::ProgramRun;
-using testing::ProgramRunner;
+using test::ProgramRun;
+using test::ProgramRunner;
 
-const testing::PrintedSession& kPrinted = testing::printedSession();
+const test::PrintedSession& kPrinted = test::printedSession();
 
 constexpr const char* kDaemon = "/usr/sbin/cupsd";
 constexpr const char* kQueue = "veskarq";
@@ -184,13 +184,12 @@ class Spooler {
       int status = 0;
       if (::waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
-        return "cupsd ended at start-up: " + testing::readFile(log) +
-               testing::readFile(dir_ / "log/error_log");
+        return "cupsd ended at start-up: " + test::readFile(log) + test::readFile(dir_ / "log/error_log");
       }
       if (fs::exists(socket_) && client("lpstat -r") == 0) return {};
       std::this_thread::sleep_for(50ms);
     }
-    return "cupsd did not answer within 30 s: " + testing::readFile(dir_ / "log/error_log");
+    return "cupsd did not answer within 30 s: " + test::readFile(dir_ / "log/error_log");
   }
 
   // A client command against this daemon; its exit status.

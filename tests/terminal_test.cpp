@@ -19,10 +19,10 @@
 namespace veskar {
 namespace {
 
-using testing::CursorShape;
-using testing::PtyOptions;
-using testing::PtyRun;
-using testing::VtermScreen;
+using test::CursorShape;
+using test::PtyOptions;
+using test::PtyRun;
+using test::VtermScreen;
 
 constexpr std::string_view kFlagPrompt = "2 = 1 + OUTPUT TO PRINTER ? ";
 constexpr std::string_view kCoefficientPrompt = "ENTER A,B,C ? ";
@@ -164,7 +164,7 @@ class OnTerminal : public ::testing::TestWithParam<bool> {
   }
 
   void expectTerminalRestored() {
-    EXPECT_TRUE(testing::sameSettings(run_->termios(), run_->initialTermios()));
+    EXPECT_TRUE(test::sameSettings(run_->termios(), run_->initialTermios()));
     EXPECT_TRUE(screen().cursorVisible);
     EXPECT_EQ(screen().cursorShape, CursorShape::block);
   }
@@ -424,7 +424,7 @@ TEST_P(OnTerminal, SigintIsCtrlBreak) {
 
 TEST_P(OnTerminal, NormalEndRestoresTheTerminal) {
   startAtCoefficients();
-  EXPECT_FALSE(testing::sameSettings(run_->termios(), run_->initialTermios()));
+  EXPECT_FALSE(test::sameSettings(run_->termios(), run_->initialTermios()));
   run_->type("1,2,3\r");
   waitReading("(Y/N) ? ");
   run_->type("n\r");
@@ -449,7 +449,7 @@ TEST_P(OnTerminal, EndingSignalsRestoreTheTerminalThenEndTheProcess) {
     const int status = run_->waitExit();
     ASSERT_TRUE(WIFSIGNALED(status)) << strsignal(sig) << " status " << status;
     EXPECT_EQ(WTERMSIG(status), sig) << strsignal(sig);
-    EXPECT_TRUE(testing::sameSettings(run_->termios(), run_->initialTermios())) << strsignal(sig);
+    EXPECT_TRUE(test::sameSettings(run_->termios(), run_->initialTermios())) << strsignal(sig);
     EXPECT_TRUE(screen().cursorVisible) << strsignal(sig);
     EXPECT_EQ(screen().cursorShape, CursorShape::block) << strsignal(sig);
   }
@@ -462,7 +462,7 @@ TEST_P(OnTerminal, StopRestoresAndContinueSetsRawModeAndRedrawsTheLine) {
   expectShows("1,2", 2);
   run_->signal(SIGTSTP);
   ASSERT_TRUE(run_->waitStopped());
-  EXPECT_TRUE(testing::sameSettings(run_->termios(), run_->initialTermios()));
+  EXPECT_TRUE(test::sameSettings(run_->termios(), run_->initialTermios()));
   EXPECT_TRUE(screen().cursorVisible);
   // Meanwhile the shell has written below the line.
   screen().feed("\r\n$ fg\r\n");
@@ -716,7 +716,7 @@ TEST(CopiedOutput, LineStartsAfterTheCopiedPromptAndShowsOnce) {
 // reads nothing until the program has filled the terminal's buffer and waits.
 TEST(NonBlockingTerminal, OutputWaitsForTheReaderInsteadOfBeingDropped) {
   const std::string input = "1\r\n720,1,720\r\n";
-  const std::string transcript = testing::runSession(input + "n\r\n").out;
+  const std::string transcript = test::runSession(input + "n\r\n").out;
   const std::string_view question = "DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ? ";
   const std::size_t end = transcript.find(question);
   ASSERT_NE(end, std::string::npos);
@@ -793,9 +793,9 @@ TEST_P(DumbTerminal, EditsWithoutAnyEscapeSequence) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(run.received().find('\x1b'), std::string::npos);
-  const VtermScreen dialogue(o.rows, o.cols, testing::runSession("0\r\n1,5,6\r\nn\r\n").out);
+  const VtermScreen dialogue(o.rows, o.cols, test::runSession("0\r\n1,5,6\r\nn\r\n").out);
   EXPECT_EQ(screen.dump(), dialogue.dump());
-  EXPECT_TRUE(testing::sameSettings(run.termios(), run.initialTermios()));
+  EXPECT_TRUE(test::sameSettings(run.termios(), run.initialTermios()));
 }
 
 }  // namespace

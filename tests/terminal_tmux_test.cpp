@@ -20,7 +20,7 @@
 namespace veskar {
 namespace {
 
-using testing::TmuxSession;
+using test::TmuxSession;
 
 class InTmux : public ::testing::TestWithParam<bool> {
  protected:
@@ -60,7 +60,7 @@ TEST_P(InTmux, LineFollowsATerminalThatRewrapsOnResize) {
   // before would pass the line discipline (Enter as LF, which the editor
   // ignores); a process that has not yet reached the program can wait in a
   // read too (the loader's).
-  ASSERT_TRUE(t.waitFor([&] { return t.cursorVisible() && testing::waitsForKey(t.panePid()); }));
+  ASSERT_TRUE(t.waitFor([&] { return t.cursorVisible() && test::waitsForKey(t.panePid()); }));
   t.sendKeys("0", true);
   t.sendKeys("Enter");
   const std::string digits = "1234567890123456789012345678901234567890";
@@ -118,12 +118,12 @@ class UnderShell : public ::testing::Test {
   void SetUp() override {
     tmux_ = std::make_unique<TmuxSession>("exec env PS1='$ ' bash --norc --noprofile -i", 80, 25);
     shell_ = tmux_->panePid();
-    ASSERT_TRUE(tmux_->waitFor([&] { return testing::waitsForKey(shell_); }));
+    ASSERT_TRUE(tmux_->waitFor([&] { return test::waitsForKey(shell_); }));
   }
 
   // A command line typed at the shell's prompt.
   void shellLine(const std::string& line) {
-    ASSERT_TRUE(tmux_->waitFor([&] { return testing::waitsForKey(shell_); }));
+    ASSERT_TRUE(tmux_->waitFor([&] { return test::waitsForKey(shell_); }));
     tmux_->sendKeys(line, true);
     tmux_->sendKeys("Enter");
   }
@@ -132,8 +132,7 @@ class UnderShell : public ::testing::Test {
   // prompt.
   void startProgram(const std::string& settings = "") {
     shellLine(settings + VESKAR_BINARY);
-    ASSERT_TRUE(
-        tmux_->waitFor([&] { return (program_ = testing::findDescendant(shell_, VESKAR_TARGET)) > 0; }));
+    ASSERT_TRUE(tmux_->waitFor([&] { return (program_ = test::findDescendant(shell_, VESKAR_TARGET)) > 0; }));
     waitReading("2 = 1 + OUTPUT TO PRINTER ?");
   }
 
@@ -142,7 +141,7 @@ class UnderShell : public ::testing::Test {
     ASSERT_TRUE(tmux_->waitFor([&] {
       const auto rows = tmux_->rows();
       const auto y = static_cast<std::size_t>(tmux_->cursorY());
-      return y < rows.size() && rows[y].starts_with(prompt) && testing::waitsForKey(program_);
+      return y < rows.size() && rows[y].starts_with(prompt) && test::waitsForKey(program_);
     })) << screenText();
   }
 
@@ -165,22 +164,22 @@ class UnderShell : public ::testing::Test {
     return out;
   }
 
-  bool stopped() { return testing::processState(program_) == 'T'; }
+  bool stopped() { return test::processState(program_) == 'T'; }
   bool raw() {
-    const auto t = testing::inputTerminalSettings(program_);
+    const auto t = test::inputTerminalSettings(program_);
     return t && (t->c_lflag & (ICANON | ECHO | ISIG)) == 0;
   }
   // The program has taken every signal sent to it and waits again, running.
   bool settled() {
-    return testing::processState(program_) == 'S' && !testing::signalPending(program_, SIGCONT) &&
-           !testing::signalPending(program_, SIGTSTP) && testing::processWaitsForInput(program_);
+    return test::processState(program_) == 'S' && !test::signalPending(program_, SIGCONT) &&
+           !test::signalPending(program_, SIGTSTP) && test::processWaitsForInput(program_);
   }
   void expectStatus(int status) {
     shellLine("echo status $?");
     EXPECT_TRUE(tmux_->waitFor([&] { return shows("status " + std::to_string(status)); })) << screenText();
   }
   bool inForeground() {
-    const testing::ProcessGroups g = testing::processGroups(program_);
+    const test::ProcessGroups g = test::processGroups(program_);
     return g.own > 0 && g.own == g.terminalForeground;
   }
 
@@ -189,7 +188,7 @@ class UnderShell : public ::testing::Test {
   void breakAndEnd() {
     tmux_->sendKeys("C-c");
     ASSERT_TRUE(tmux_->waitFor([&] {
-      return shows("Hit any key to return to system") && testing::waitsForKey(program_);
+      return shows("Hit any key to return to system") && test::waitsForKey(program_);
     })) << screenText();
     tmux_->sendKeys("x", true);
     expectStatus(130);
@@ -209,7 +208,7 @@ TEST_F(UnderShell, StoppedAtAPromptAndBroughtBackWithFg) {
   waitReading("ENTER A,B,C ?");
   tmux_->sendKeys("1,5", true);
   ASSERT_TRUE(tmux_->waitFor([&] { return cursorRow() == "ENTER A,B,C ? 1,5"; })) << screenText();
-  ASSERT_TRUE(testing::signalProcess(program_, SIGTSTP));
+  ASSERT_TRUE(test::signalProcess(program_, SIGTSTP));
   ASSERT_TRUE(tmux_->waitFor([&] { return stopped() && shows("Stopped"); })) << screenText();
   shellLine("fg");
   waitReading("ENTER A,B,C ? 1,5");
@@ -244,7 +243,7 @@ TEST_F(UnderShell, KeypadEnterAcceptsAndEveryEndResetsTheKeypad) {
        [this] {
          tmux_->sendKeys("C-c");
          ASSERT_TRUE(tmux_->waitFor(
-             [&] { return shows("Hit any key to return to system") && testing::waitsForKey(program_); }));
+             [&] { return shows("Hit any key to return to system") && test::waitsForKey(program_); }));
          tmux_->sendKeys("x", true);
        },
        130},
@@ -253,11 +252,11 @@ TEST_F(UnderShell, KeypadEnterAcceptsAndEveryEndResetsTheKeypad) {
          tmux_->sendKeys("1,-5,6", true);
          tmux_->sendKeys("KPEnter");
          ASSERT_TRUE(tmux_->waitFor(
-             [&] { return shows("Hit any key to return to system") && testing::waitsForKey(program_); }));
+             [&] { return shows("Hit any key to return to system") && test::waitsForKey(program_); }));
          tmux_->sendKeys("x", true);
        },
        68},
-      {"SIGTERM", "", [this] { ASSERT_TRUE(testing::signalProcess(program_, SIGTERM)); }, 128 + SIGTERM},
+      {"SIGTERM", "", [this] { ASSERT_TRUE(test::signalProcess(program_, SIGTERM)); }, 128 + SIGTERM},
   };
   for (const End& e : ends) {
     SCOPED_TRACE(e.name);
@@ -288,18 +287,18 @@ TEST_F(UnderShell, StoppedDuringASearchIsRawAgainAtFg) {
   tmux_->sendKeys("Enter");
   pid_t printer = -1;
   ASSERT_TRUE(tmux_->waitFor([&] {
-    printer = testing::findDescendant(program_, "/bin/sleep");
-    return printer > 0 && testing::processWaitsForInput(program_);
+    printer = test::findDescendant(program_, "/bin/sleep");
+    return printer > 0 && test::processWaitsForInput(program_);
   }));
-  ASSERT_TRUE(testing::signalProcess(program_, SIGTSTP));
+  ASSERT_TRUE(test::signalProcess(program_, SIGTSTP));
   ASSERT_TRUE(tmux_->waitFor([&] { return stopped() && shows("Stopped"); })) << screenText();
   shellLine("fg");
   EXPECT_TRUE(tmux_->waitFor([&] { return inForeground() && settled() && raw(); })) << screenText();
   EXPECT_FALSE(shows("(Y/N)"));
   // The printer gone, the run ends with its error report.
-  ASSERT_TRUE(testing::signalProcess(printer, SIGKILL));
+  ASSERT_TRUE(test::signalProcess(printer, SIGKILL));
   ASSERT_TRUE(tmux_->waitFor([&] {
-    return shows("Hit any key to return to system") && testing::waitsForKey(program_);
+    return shows("Hit any key to return to system") && test::waitsForKey(program_);
   })) << screenText();
   tmux_->sendKeys("x", true);
   expectStatus(57);
@@ -316,13 +315,13 @@ TEST_F(UnderShell, ContinuedInTheBackgroundDrawsNothingAndComesBackRawWithFg) {
   waitReading("ENTER A,B,C ?");
   tmux_->sendKeys("1,5", true);
   ASSERT_TRUE(tmux_->waitFor([&] { return cursorRow() == "ENTER A,B,C ? 1,5"; })) << screenText();
-  ASSERT_TRUE(testing::signalProcess(program_, SIGTSTP));
+  ASSERT_TRUE(test::signalProcess(program_, SIGTSTP));
   ASSERT_TRUE(tmux_->waitFor([&] { return stopped() && shows("Stopped"); })) << screenText();
   shellLine("bg");
   ASSERT_TRUE(tmux_->waitFor([&] { return settled() && !inForeground(); })) << screenText();
   // Whatever the program drew on its SIGCONT stands before the marker.
   shellLine("echo marker");
-  ASSERT_TRUE(tmux_->waitFor([&] { return shows("marker") && testing::waitsForKey(shell_); }));
+  ASSERT_TRUE(tmux_->waitFor([&] { return shows("marker") && test::waitsForKey(shell_); }));
   {
     const auto rows = tmux_->rows();
     bool afterStop = false;
@@ -338,14 +337,13 @@ TEST_F(UnderShell, ContinuedInTheBackgroundDrawsNothingAndComesBackRawWithFg) {
   shellLine("sleep 600");
   pid_t sleeper = -1;
   ASSERT_TRUE(tmux_->waitFor([&] {
-    sleeper = testing::findDescendant(shell_, "/bin/sleep");
-    return sleeper > 0 && testing::processWaitsForInput(sleeper) == false &&
-           testing::processState(sleeper) == 'S';
+    sleeper = test::findDescendant(shell_, "/bin/sleep");
+    return sleeper > 0 && test::processWaitsForInput(sleeper) == false && test::processState(sleeper) == 'S';
   }));
   tmux_->sendKeys("true", true);
   tmux_->sendKeys("Enter");
   ASSERT_TRUE(tmux_->waitFor([&] { return stopped(); })) << screenText();
-  ASSERT_TRUE(testing::signalProcess(sleeper, SIGKILL));
+  ASSERT_TRUE(test::signalProcess(sleeper, SIGKILL));
   shellLine("fg");
   waitReading("ENTER A,B,C ? 1,5");
   EXPECT_TRUE(raw());
@@ -371,23 +369,22 @@ TEST_P(OrphanedGroup, StopSignalLeavesTheTerminalRawAndTheRunGoesOn) {
   pid_t program = -1;
   ASSERT_TRUE(t.waitFor([&] {
     program = t.panePid();
-    if (!testing::runsExecutable(program, VESKAR_TARGET))
-      program = testing::findDescendant(program, VESKAR_TARGET);
-    return program > 0 && testing::waitsForKey(program);
+    if (!test::runsExecutable(program, VESKAR_TARGET)) program = test::findDescendant(program, VESKAR_TARGET);
+    return program > 0 && test::waitsForKey(program);
   }));
-  ASSERT_TRUE(testing::signalProcess(program, SIGTSTP));
+  ASSERT_TRUE(test::signalProcess(program, SIGTSTP));
   ASSERT_TRUE(t.waitFor([&] {
-    return testing::processState(program) == 'S' && !testing::signalPending(program, SIGTSTP) &&
-           testing::processWaitsForInput(program);
+    return test::processState(program) == 'S' && !test::signalPending(program, SIGTSTP) &&
+           test::processWaitsForInput(program);
   }));
-  const auto settings = testing::inputTerminalSettings(program);
+  const auto settings = test::inputTerminalSettings(program);
   ASSERT_TRUE(settings);
   EXPECT_EQ(settings->c_lflag & (ICANON | ECHO | ISIG), 0u);
   // Enter still arrives as CR and accepts the entry.
   t.sendKeys("0", true);
   t.sendKeys("Enter");
   EXPECT_TRUE(t.waitFor([&] { return rowOf(t.rows(), "ENTER A,B,C ?") >= 0; }));
-  ASSERT_TRUE(testing::signalProcess(program, SIGTERM));
+  ASSERT_TRUE(test::signalProcess(program, SIGTERM));
 }
 
 }  // namespace

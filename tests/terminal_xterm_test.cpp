@@ -13,8 +13,8 @@
 namespace veskar {
 namespace {
 
-using testing::XtermOptions;
-using testing::XtermSession;
+using test::XtermOptions;
+using test::XtermSession;
 
 class InXterm : public ::testing::Test {
  protected:
@@ -35,19 +35,19 @@ class InXterm : public ::testing::Test {
   // The prompt stands on the cursor's row, and the program waits for a key.
   void waitReading(const std::string& prompt) {
     ASSERT_TRUE(x_->waitFor([&] {
-      const testing::VtermScreen& s = x_->screen();
-      return s.row(s.cursorRow()).starts_with(prompt) && s.cursorVisible && testing::waitsForKey(program_);
+      const test::VtermScreen& s = x_->screen();
+      return s.row(s.cursorRow()).starts_with(prompt) && s.cursorVisible && test::waitsForKey(program_);
     })) << x_->screen().dump();
   }
 
   // The row n above the cursor's shows text.
   bool rowIsAbove(const std::string& text, int n) {
-    const testing::VtermScreen& s = x_->screen();
+    const test::VtermScreen& s = x_->screen();
     return s.cursorRow() >= n && s.row(s.cursorRow() - n) == text;
   }
 
   bool rowIs(const std::string& text) {
-    const testing::VtermScreen& s = x_->screen();
+    const test::VtermScreen& s = x_->screen();
     return s.row(s.cursorRow()) == text;
   }
 
@@ -62,7 +62,7 @@ class InXterm : public ::testing::Test {
   void breakAndEnd() {
     x_->key("ctrl+c");
     ASSERT_TRUE(x_->waitFor([&] {
-      return x_->screenShows("Hit any key to return to system") && testing::waitsForKey(program_);
+      return x_->screenShows("Hit any key to return to system") && test::waitsForKey(program_);
     })) << x_->screen().dump();
     x_->type("x");
     EXPECT_TRUE(x_->waitFor([&] { return x_->screenShows("status 130"); })) << x_->screen().dump();
@@ -122,7 +122,7 @@ TEST_F(InXterm, AltAndCtrlWithSymbolsReachTheEditorAndEveryEndResetsTheModes) {
       expectRow("ENTER A,B,C ? 12", 16);
     }
     if (bySignal) {
-      ASSERT_TRUE(testing::signalProcess(program_, SIGTERM));
+      ASSERT_TRUE(test::signalProcess(program_, SIGTERM));
     } else {
       x_->key("Escape");
       x_->type("1,5,6");

@@ -9,7 +9,7 @@
 #include "console/host.h"
 #include "console/keys.h"
 
-namespace veskar::testing {
+namespace veskar::test {
 
 class MemoryHost : public Host {
  public:
@@ -124,4 +124,4 @@ class MemoryHost : public Host {
   bool outputIsConsole_;
 };
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

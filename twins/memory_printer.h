@@ -12,7 +12,7 @@
 #include "console/console.h"
 #include "console/printer_device.h"
 
-namespace veskar::testing {
+namespace veskar::test {
 
 class MemoryPrinter final : public PrinterDevice {
  public:
@@ -77,4 +77,4 @@ inline PrinterEcho& unusedPrinter() {
   return unused;
 }
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

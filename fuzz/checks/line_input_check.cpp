@@ -97,8 +97,8 @@ bool typesAsItStands(std::string_view line) {
 }
 
 void checkEntry(const Shape& shape, std::string_view line, const ParsedLine& parsed) {
-  testing::MemoryHost host(std::string(line) + "\r" + std::string(shape.fallbackLine) + "\r");
-  Console console(host, testing::unusedPrinter());
+  test::MemoryHost host(std::string(line) + "\r" + std::string(shape.fallbackLine) + "\r");
+  Console console(host, test::unusedPrinter());
   std::vector<FieldValue> got;
   try {
     got = lineInput(console, {shape.prompt, shape.fields, ErrorSite::flagEntry});

@@ -48,7 +48,7 @@ constexpr std::array kCoefficientFields{FieldKind::number, FieldKind::number, Fi
 
 // Standard input and output both redirected (the echo is shown nowhere and
 // no closing prompt is shown), with the work of the run watched.
-class ScriptHost final : public testing::MemoryHost {
+class ScriptHost final : public test::MemoryHost {
  public:
   explicit ScriptHost(std::string_view input) : MemoryHost(input), inputSize_(input.size()) {}
 
@@ -111,7 +111,7 @@ constexpr std::array kConditions{
     PrinterCondition::refused,
 };
 
-PrinterScript printerScript(std::string_view& input, testing::MemoryPrinter& printer) {
+PrinterScript printerScript(std::string_view& input, test::MemoryPrinter& printer) {
   const std::size_t nul = input.rfind('\0');
   if (nul == std::string_view::npos) return {};
   const std::string_view setup = input.substr(nul + 1);
@@ -133,7 +133,7 @@ PrinterScript printerScript(std::string_view& input, testing::MemoryPrinter& pri
 CheckResult checkWholeRun(std::string_view input) {
   return runChecked([&] {
     input = input.substr(0, kLongestInput);
-    testing::MemoryPrinter device;
+    test::MemoryPrinter device;
     const PrinterScript printerFailure = printerScript(input, device);
     ScriptHost host(input);
     int status = 0;
@@ -152,7 +152,7 @@ CheckResult checkWholeRun(std::string_view input) {
     // What a printer that never fails receives in the same run.
     std::string fullPaper = device.paper;
     if (printerFailure.failing) {
-      testing::MemoryPrinter working;
+      test::MemoryPrinter working;
       ScriptHost again(input);
       try {
         runVeskar(again, working);

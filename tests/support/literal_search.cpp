@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-namespace veskar::testing {
+namespace veskar::test {
 namespace {
 
 constexpr Single kCounterTop = 16777216.0f;
@@ -84,4 +84,4 @@ SearchState literalFactorSearch(const SearchProblem& p, SearchEvents& events) {
   return state;
 }
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

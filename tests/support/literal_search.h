@@ -5,8 +5,8 @@
 
 #include "factoring/search.h"
 
-namespace veskar::testing {
+namespace veskar::test {
 
 SearchState literalFactorSearch(const SearchProblem& problem, SearchEvents& events);
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

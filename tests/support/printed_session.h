@@ -7,7 +7,7 @@
 
 #include "support/program_run.h"
 
-namespace veskar::testing {
+namespace veskar::test {
 
 struct PrintedSession {
   std::string input;
@@ -25,4 +25,4 @@ inline const PrintedSession& printedSession() {
   return session;
 }
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

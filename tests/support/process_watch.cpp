@@ -15,7 +15,7 @@
 
 #include "support/pty_run.h"
 
-namespace veskar::testing {
+namespace veskar::test {
 namespace {
 
 // The parent from /proc/PID/stat: the fields after the name, which may hold
@@ -168,4 +168,4 @@ bool waitsForKey(pid_t pid) {
   return t && (t->c_lflag & ICANON) == 0 && processWaitsForInput(pid);
 }
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace veskar::testing {
+namespace veskar::test {
 
 // Sends sig to the one process pid; refuses anything but a real process id
 // (kill with 0 or -1 would signal whole groups or every process).
@@ -51,4 +51,4 @@ ProcessGroups processGroups(pid_t pid);
 // process can also wait in a read, for instance the loader's).
 bool waitsForKey(pid_t pid);
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

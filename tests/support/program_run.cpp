@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace veskar::testing {
+namespace veskar::test {
 
 namespace fs = std::filesystem;
 
@@ -107,4 +107,4 @@ ProgramRun ProgramRunner::run(const std::string& input,
   return result;
 }
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace veskar::testing {
+namespace veskar::test {
 
 struct ProgramRun {
   std::string out;  // standard output
@@ -43,4 +43,4 @@ class ProgramRunner {
 
 std::string readFile(const std::filesystem::path& path);
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

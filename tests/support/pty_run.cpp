@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-namespace veskar::testing {
+namespace veskar::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -389,4 +389,4 @@ bool sameSettings(const struct termios& a, const struct termios& b) {
          cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

@@ -13,7 +13,7 @@
 
 #include "support/vterm_screen.h"
 
-namespace veskar::testing {
+namespace veskar::test {
 
 struct PtyOptions {
   std::string binary;
@@ -101,4 +101,4 @@ bool sameSettings(const struct termios& a, const struct termios& b);
 // Whether the process is blocked in a system call that waits for input.
 bool processWaitsForInput(pid_t pid);
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

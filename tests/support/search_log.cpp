@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstdio>
 
-namespace veskar::testing {
+namespace veskar::test {
 
 bool sameBits(Single a, Single b) {
   return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
@@ -58,4 +58,4 @@ void SearchLog::rejected(const Candidate& candidate) {
   add({SearchEvent::Kind::rejected, 0.0f, candidate});
 }
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

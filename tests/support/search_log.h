@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "factoring/search.h"
 
-namespace veskar::testing {
+namespace veskar::test {
 
 struct SearchEvent {
   enum class Kind { progressLine, rejected } kind;
@@ -98,4 +98,4 @@ class RecordingPrinter final : public PrinterEcho {
   const std::string* screen_;
 };
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

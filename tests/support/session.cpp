@@ -2,7 +2,7 @@
 
 #include "factoring/program.h"
 
-namespace veskar::testing {
+namespace veskar::test {
 
 SessionResult runSession(MemoryHost& host, MemoryPrinter& printer) {
   const int status = runVeskar(host, printer);
@@ -19,4 +19,4 @@ SessionResult runSession(std::string_view input) {
   return runSession(host);
 }
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

@@ -7,7 +7,7 @@
 #include "twins/memory_host.h"
 #include "twins/memory_printer.h"
 
-namespace veskar::testing {
+namespace veskar::test {
 
 struct SessionResult {
   std::string out;
@@ -19,4 +19,4 @@ SessionResult runSession(MemoryHost& host, MemoryPrinter& printer);
 SessionResult runSession(MemoryHost& host);
 SessionResult runSession(std::string_view input);
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace veskar::testing {
+namespace veskar::test {
 namespace {
 
 // Single quotes for sh.
@@ -88,4 +88,4 @@ bool TmuxSession::waitFor(const std::function<bool()>& condition, std::chrono::m
   return true;
 }
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace veskar::testing {
+namespace veskar::test {
 
 class TmuxSession {
  public:
@@ -38,4 +38,4 @@ class TmuxSession {
   std::string socket_;
 };
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

@@ -6,7 +6,7 @@
 
 #include "console/cp437.h"
 
-namespace veskar::testing {
+namespace veskar::test {
 namespace {
 
 VtermScreen& self(void* user) { return *static_cast<VtermScreen*>(user); }
@@ -121,4 +121,4 @@ int VtermScreen::cursorCol() const {
   return pos.col;
 }
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

@@ -9,7 +9,7 @@
 struct VTerm;
 struct VTermScreen;
 
-namespace veskar::testing {
+namespace veskar::test {
 
 enum class CursorShape { block, underline, bar };
 
@@ -53,4 +53,4 @@ class VtermScreen {
   int cols_;
 };
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

@@ -11,7 +11,7 @@
 
 #include "console/arith.h"
 
-namespace veskar::testing {
+namespace veskar::test {
 
 struct WorkedProblem {
   Single A, B, C;
@@ -48,4 +48,4 @@ inline constexpr WorkedProblem kWorkedProblems[] = {
     {1, 3.25f, 2.5f, Factors{1, 2, 1, 1.25f}, 17, 4},
 };
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

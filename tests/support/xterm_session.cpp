@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace veskar::testing {
+namespace veskar::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -274,4 +274,4 @@ bool XtermSession::ended() {
   return xtermEnded_;
 }
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

@@ -19,7 +19,7 @@
 
 #include "support/vterm_screen.h"
 
-namespace veskar::testing {
+namespace veskar::test {
 
 struct XtermOptions {
   std::string command;  // run with /bin/sh -c in the xterm
@@ -78,4 +78,4 @@ class XtermSession {
   std::size_t logRead_ = 0;
 };
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

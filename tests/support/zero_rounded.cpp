@@ -6,7 +6,7 @@
 #include "factoring/bound.h"
 #include "factoring/divisors.h"
 
-namespace veskar::testing {
+namespace veskar::test {
 
 std::optional<Single> middleTermOfPair(Single A, Single C, std::uint32_t f1, std::uint32_t f2) {
   const auto p1 = static_cast<Single>(f1);
@@ -105,4 +105,4 @@ Single ZeroRoundedProblems::chooseB(const SearchProblem& p, bool rows, std::uint
   return chance(0.5) ? 0.0f : static_cast<Single>(upTo(200)) / 8.0f * sign();
 }
 
-}  // namespace veskar::testing
+}  // namespace veskar::test

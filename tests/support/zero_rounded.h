@@ -11,7 +11,7 @@
 
 #include "factoring/search.h"
 
-namespace veskar::testing {
+namespace veskar::test {
 
 // The middle term of the pair (f1, f2) as the loops form it, when the pair's
 // ++++ combination reaches the middle-term test; nothing otherwise.
@@ -38,4 +38,4 @@ class ZeroRoundedProblems {
   double maxBound_;
 };
 
-}  // namespace veskar::testing
+}  // namespace veskar::test
