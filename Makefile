@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Entry points: make run, make check (see README). Each target installs the
 # Debian packages it needs (as root; otherwise it prints the apt-get line).
 BUILD ?= build

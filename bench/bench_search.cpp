@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The factor search against the plain nested loops it replaces, on problems
 // whose bound is close to 2^24. The events go to a sink that only counts
 // them, so the figures are those of the search, not of the printing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole scripted sessions: 100,000 problems of small bounds, and a session
 // whose output is nearly all trace lines. Each runs in-process (the dialogue
 // on an in-memory host that only counts the output) and as the real process

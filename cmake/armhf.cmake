@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for armhf (Debian's arm-linux-gnueabihf) with the tests run
 # under qemu-user: make cross.
 set(CMAKE_SYSTEM_NAME Linux)

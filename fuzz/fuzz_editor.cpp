@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: the invariants of checkEditor (fuzz/checks).
 #include "checks/entry.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: the invariants of checkLineInput (fuzz/checks).
 #include "checks/entry.h"
 

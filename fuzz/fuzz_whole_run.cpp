@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: the invariants of checkWholeRun (fuzz/checks).
 #include "checks/entry.h"
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every fuzz target of BUILD_DIR for SECONDS each, from its seed corpus
 # (fuzz/corpus/<target>/; new finds go to BUILD_DIR/corpus/<target>/, not
 # into the tree). An input that breaks an invariant, crashes or hangs is left

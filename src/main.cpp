@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // veskar: factors a quadratic trinomial A*X^2 + B*X + C into two binomials.
 #include <cstdio>
 #include <cstring>

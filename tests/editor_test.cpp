@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/editor.h"
 
 #include <gtest/gtest.h>

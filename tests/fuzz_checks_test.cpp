@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole-run judge must reject a run that ends wrongly, or a fuzz run
 // that finds nothing proves nothing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays the fuzz targets' seed corpora and saved regression inputs
 // (fuzz/corpus/<target>/, fuzz/regressions/<target>/) through the same
 // invariant checks the fuzzers run.

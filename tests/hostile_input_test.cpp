@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program on inputs no script would send: it must end through its
 // own program end, with the matching report and status, never by a crash.
 #include <gtest/gtest.h>

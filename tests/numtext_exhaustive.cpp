@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Proves formatNumber on every finite float: all 2^32 bit patterns except
 // NaNs and infinities, compared with the reference of
 // tests/support/numtext_reference.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program driven through pipes as a script would drive it, answering each
 // prompt only once it has appeared: the output is buffered for speed, so this
 // holds only while every prompt is flushed before the program waits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer command at a terminal: what it prints comes after the dialogue,
 // with the terminal back in its own mode, and Ctrl-C ends the wait for it.
 #include <gtest/gtest.h>

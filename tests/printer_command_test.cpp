@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer as a shell command, as the built program runs it: a command
 // that fails, cannot be found or never ends makes the run end with its error
 // number and one line on standard error, whatever way the timing goes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer channel on real devices: a pseudo-terminal, /dev/full, paths
 // that are no printer, spooler commands, a device that stops taking bytes.
 #include "console/printer_linux.h"

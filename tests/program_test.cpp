@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run as the program assembles it, in-process: the printer's job handed
 // over once at the end, its failure as the exit status unless the run has an
 // error of its own, and the screen line ended before a job can print.

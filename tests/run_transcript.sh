@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the program on CASE.in as a real process (standard output a pipe) and
 # compares its output with CASE.out byte for byte and its status with CASE.status.
 # CASE.env, when present, holds NAME=VALUE lines added to the environment.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real search against the literal loops: the same events in the same
 // order, the same outcome, the same count of combinations, the same overflow.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "factoring/search.h"
 
 #include <gtest/gtest.h>

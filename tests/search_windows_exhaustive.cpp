@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The windowed search against the literal loops on a larger sample than the
 // everyday suite's: problems where A or C rounds to 0 with bounds up to 2^24
 // (the largest with few divisors, so that the loops stay affordable), and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SoftExtended against GNU MPFR set up as the x87 double-extended format
 // (64-bit significand, its exponent range and its subnormals), so that the
 // reference is independent of the machine: every result must have the same

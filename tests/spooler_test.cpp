@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer through a real CUPS spooler: a daemon of the test's own, on a
 // private configuration directory and socket, with a raw queue whose device
 // is a TCP listener that the test runs on 127.0.0.1. The paper the listener

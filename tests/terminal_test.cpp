@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line editor end to end: the built program on a pseudo-terminal, its
 // screen read through a terminal emulator. Every scenario runs twice: with
 // standard output on the terminal, and redirected to a file (the echo then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line editor in tmux, a terminal that rewraps its lines when resized:
 // the line keeps following the terminal's width, with standard output on the
 // terminal and redirected.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line editor in a real xterm with its default settings: the keys as
 // xterm itself encodes them, typed through the X server. Skipped where X
 // cannot start.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In-memory twin of the host: scripted input bytes, captured output.
 #pragma once
 

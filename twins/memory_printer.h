@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In-memory twin of the printer device: the bytes it took, and a scripted
 // failure (absent at open, a condition from a given byte on, or a job that
 // ends in a condition at the hand-over).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "checks/check.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Invariant checks behind the fuzz targets. Each check runs one input through
 // a parser or state machine of the program and returns a description of the
 // first invariant it found broken, or nothing. The libFuzzer entry points

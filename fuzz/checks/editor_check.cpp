@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line editor's key model: any key sequence.
 //
 // Input: one key per byte, as redirected input delivers them (actionForByte),

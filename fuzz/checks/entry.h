@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The body of a libFuzzer entry point: a broken invariant is a crash, so
 // libFuzzer keeps the input.
 #pragma once

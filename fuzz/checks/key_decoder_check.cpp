@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal key decoder: any byte stream, however it arrives.
 //
 // Input: the first byte holds the terminal's encoding (bit 0: UTF-8) and how

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line input: one typed line parsed for one of the program's entry shapes.
 //
 // Input: the first byte picks the shape (one number, three numbers, one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A run ends in exactly one of three ways, and the end is the last thing in
 // the output:
 // - normally, with status 0, after the answer to the Y/N question (or to its

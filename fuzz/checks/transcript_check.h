@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record of one whole run, judged by what holds whatever the dialogue in
 // between: how the run ended, that nothing follows the end, what the printer
 // received, and the text form of every number printed. The dialogue's lines

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole run of the dialogue, in-process, with the input bytes as a
 // redirected standard input and standard output redirected too (a script
 // driving the program).

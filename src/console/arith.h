@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arithmetic conventions of the program's single-precision values.
 //
 // Every numeric variable is a Single (IEEE 754 binary32). Inside one

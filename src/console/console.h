@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console services of one run, handed to the dialogue.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console's character set: what the screen shows for each of the 256
 // byte codes (control codes included, as symbols), and the way back from a
 // typed character to its code.

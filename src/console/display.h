@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line editor's display on a terminal: from the text and cursor of the
 // line being edited to the bytes that show it, one string per redraw.
 //

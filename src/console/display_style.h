@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the console screen shows characters and the cursor: what the host
 // knows of its terminal, and what the display and the terminal's owner need.
 #pragma once

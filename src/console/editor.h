@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line editor's key model: one line of at most 255 bytes, a cursor and an
 // insert-mode flag, and every key action as a pure operation on them. Which
 // key stands for which action is keys.h's business; the display and the key

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform behind the console: the standard streams, the keyboard and the
 // console screen. The real adapter (host_posix) talks to file descriptors and
 // the terminal; tests use an in-memory twin (twins/memory_host.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real host: file descriptors 0 and 1, and the terminal when there is one.
 #pragma once
 

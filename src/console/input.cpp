@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Splitting and converting one typed line of line input; the grammar and
 // the choices of our own are stated in input.h.
 #include "console/input.h"

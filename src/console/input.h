@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Splitting and converting one typed line of line input into its fields
 // (pure; no output). The prompting loop around it is lineInput
 // (lineinput.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What standard input delivers, as the host and the terminal report it and
 // the line editor applies it.
 #pragma once

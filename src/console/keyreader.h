@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The keys of standard input, as the line editor takes them: on a terminal
 // the host's bytes go through the key decoder, with the pause that tells a
 // lone Esc from the start of a sequence; redirected input is read byte by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key decoder and the key bindings of the line editor.
 //
 // The grammar of the bytes a terminal sends for one key. ESC is 27, DEL 127;

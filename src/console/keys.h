@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Terminal keys: the bytes a terminal sends for one key press, decoded into
 // a key, and the key bindings of the line editor: which action each key, and
 // each byte of redirected input, stands for.

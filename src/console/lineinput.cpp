@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/lineinput.h"
 
 #include "console/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line input: one prompted entry of comma-separated fields.
 //
 // lineInput writes the prompt text and "? ", has the line editor read one

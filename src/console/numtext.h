@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text form of a printed Single: a sign character ("-" below zero, else a
 // blank) and at most 7 significant digits, in fixed or exponent form.
 //

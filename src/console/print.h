@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The print statement: items (strings and Singles), each followed by a
 // separator, laid out on an output channel with its own width and column.
 //

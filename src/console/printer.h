@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer channel: an 80-column output channel with its own column, on
 // the printer device. An echoed statement goes to it whole, item by item
 // through the print statement's fit rule; the column never touches the

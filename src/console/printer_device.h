@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The line printer as the platform offers it: open (present or absent), write
 // bytes answering a condition, close, and at the very end of the run the
 // hand-over of a job that goes on after the close (a spooler command). The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "console/printer_linux.h"
 
 #include <fcntl.h>

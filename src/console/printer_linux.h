@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The printer on Linux, and its settings from the environment.
 //
 // VESKAR_PRINTER is the path of a character device (default /dev/lp0), or

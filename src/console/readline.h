@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // readLine: reads the one line of a line-input attempt through the key model
 // of the line editor, from the keys of standard input.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Run-time errors, break and program end.
 //
 // A run-time error or a break is thrown as an exception and unwinds to the one

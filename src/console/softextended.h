@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SoftExtended: the x87 double-extended binary format in software, for hosts
 // whose long double is not that format.
 //

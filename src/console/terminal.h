@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one owner of the terminal's state during a run.
 //
 // On a terminal the run is in a raw mode: no canonical input, no echo, no

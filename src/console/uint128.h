@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UInt128: an unsigned 128-bit integer made of two 64-bit halves, for the
 // exact arithmetic of the number text form and the software Extended on every
 // target (32-bit ones have no 128-bit integer type).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing a whole buffer to a file descriptor, for the standard output and
 // the terminal. A descriptor left non-blocking by an earlier program (the
 // flag belongs to the open terminal, shared by every process using it)

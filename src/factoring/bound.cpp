@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "factoring/bound.h"
 
 #include "console/print.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search bound: how far the factor search looks (A x C), the figure of
 // the " MAXIMUM POSSIBLE PRODUCTS CHECKED = " line (16 x bound x bound), and
 // whether the progress report is switched on (figure above 10000).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "factoring/dialogue.h"
 
 #include <array>

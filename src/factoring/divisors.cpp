@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "factoring/divisors.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The candidate factors of one search loop that pass its divisibility test.
 #pragma once
 

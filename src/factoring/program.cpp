@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "factoring/program.h"
 
 #include "console/arith.h"

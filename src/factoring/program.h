@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One whole run of the program on a host and a printer device: the
 // arithmetic environment, the console with its printer channel, the
 // end-of-program actions (the printer's close) and the program end around

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "factoring/progress.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress report: a running count of the sign combinations tried, with
 // a line at 10, 20, ..., 90, 100, 200, ..., 900 and every multiple of 1000.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The answer and trace output: the answer box with the product and factor
 // lines, the " IS PRIME" line, the trace pair of every rejected candidate,
 // and the progress lines (built by factoring/progress) on the screen. With

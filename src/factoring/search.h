@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The factor search: the first candidate (P1 X + P2)(Q1 X + Q2) whose
 // products reproduce A, B and C exactly, tried in a fixed order.
 //

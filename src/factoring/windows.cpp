@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "factoring/windows.h"
 
 #include <algorithm>

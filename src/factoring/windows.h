@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a coefficient rounds to 0, every integer up to the bound passes its
 // divisibility test, and a row (or column) of the search has millions of
 // pairs. Only a few narrow ranges of them can be accepted: these windows.

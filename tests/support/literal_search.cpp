@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/literal_search.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The factor search written as the plain nested loops it is defined by: every
 // integer up to the limit, every sign combination, every step in its place.
 // Slow on purpose; the reference that the real search is compared with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/numtext_reference.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reference for the number text form, built apart from the production code:
 // the exact decimal expansion of a Single comes from the C library's own
 // conversion, and the rounding and layout rules are then applied to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The flag-2 session of the whole-run transcripts (printer_flag2_spooler):
 // trace lines, an answer and a prime line on paper, then the normal end. The
 // tests that print through a command compare with its bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/process_watch.h"
 
 #include <dirent.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a process under test is doing, read from /proc and its terminal: for
 // harnesses whose program is not their own child (tmux panes, xterm).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built program as a process: standard input from given bytes, standard
 // output and standard error to files, extra environment variables. It runs
 // in a process group of its own, so that whatever it leaves running (a

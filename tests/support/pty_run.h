@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program run on a pseudo-terminal, its screen read through an emulator
 // in the test process: keys in at the terminal's side, cells and cursor out.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/raised_error.h"
 
 namespace veskar::test {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Catching the run-time error that a piece of code raises.
 #pragma once
 

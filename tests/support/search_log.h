@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test twins around the factor search: a log of its events, and a printer
 // echo that records every echoed statement on an 80-column paper channel.
 #pragma once

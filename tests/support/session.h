@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a whole dialogue in-process on a MemoryHost, as the program runs it.
 #pragma once
 

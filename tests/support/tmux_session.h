@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A command run in a tmux pane on a private server (its own socket, removed
 // with the session): for what only a full terminal does, such as rewrapping
 // its lines when it is resized.

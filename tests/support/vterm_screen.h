@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A terminal emulator in the test process (libvterm): bytes in, screen
 // cells, cursor, bells and cursor shape out.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The worked problems of the search tests, with printout flag 0 and the
 // progress report off: what the search finds (P1, P2, Q1, Q2, or a prime),
 // after how many sign combinations, and how many candidates it rejected by

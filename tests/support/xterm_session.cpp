@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/xterm_session.h"
 
 #include <fcntl.h>

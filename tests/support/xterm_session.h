@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A command run in a real xterm on a private X server (Xvfb), for what only
 // xterm itself does: its own key encoding and a terminal that does not rewrap
 // its lines on a resize. Keys go in through the X server (xdotool, as if typed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/zero_rounded.h"
 
 #include <cmath>

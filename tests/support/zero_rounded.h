@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Problems where A or C rounds to 0, so that every integer up to the bound
 // passes that coefficient's divisibility test, with B chosen where the
 // search's windows decide: real middle terms of candidates that reach the
