@@ -383,12 +383,15 @@ PrinterCondition LinuxPrinterDevice::writeByte(unsigned char byte) {
 // counts from the last byte the command took (the clock is read only once
 // the pipe is full).
 PrinterCondition LinuxPrinterDevice::writeToCommand(std::string_view bytes) {
-  std::optional<steady_clock::time_point> deadline;
+  // A flag beside the time point, not an optional: GCC 12 for armhf sees the
+  // optional's value as maybe uninitialized.
+  steady_clock::time_point deadline{};
+  bool timing = false;
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
-      deadline.reset();
+      timing = false;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -401,8 +404,11 @@ PrinterCondition LinuxPrinterDevice::writeToCommand(std::string_view bytes) {
                                                                            : PrinterCondition::otherFailure;
     }
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return conditionForWriteError(errno);
-    if (!deadline) deadline = steady_clock::now() + settings_.timeout;
-    const auto remaining = std::chrono::ceil<milliseconds>(*deadline - steady_clock::now());
+    if (!timing) {
+      deadline = steady_clock::now() + settings_.timeout;
+      timing = true;
+    }
+    const auto remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
     if (remaining.count() <= 0) return PrinterCondition::notReady;
     pollfd watch{fd_, POLLOUT, 0};
     const int ready = ::poll(&watch, 1, static_cast<int>(std::min<long long>(remaining.count(), INT_MAX)));
