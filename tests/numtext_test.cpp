@@ -169,6 +169,23 @@ TEST(ExactDecimalReference, ExpandsKnownValuesExactly) {
   }
 }
 
+// The reference's short cut: the first 17 digits of the exact expansion, as
+// the C library cuts them, for whole binades' worth of random patterns.
+TEST(ExactDecimalReference, LeadingDigitsAreTheExactExpansionCut) {
+  std::mt19937 bits(20261224);
+  for (int i = 0; i < 200'000; ++i) {
+    const std::uint32_t pattern = bits();
+    if ((pattern & 0x7f800000u) == 0x7f800000u) continue;  // NaN or infinity
+    const float value = fromBits(pattern);
+    reference::ExactDecimal cut = reference::exactDecimal(value);
+    if (cut.digits.size() > 17) cut.digits.resize(17);
+    while (cut.digits.size() > 1 && cut.digits.back() == '0') cut.digits.pop_back();
+    const reference::ExactDecimal leading = reference::leadingDigits(value);
+    ASSERT_EQ(leading.digits, cut.digits) << describe(value);
+    ASSERT_EQ(leading.pointPosition, cut.pointPosition) << describe(value);
+  }
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kSampleSize = 200'000;
 #elif defined(__has_feature)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "support/numtext_reference.h"
 
+#include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -66,25 +68,59 @@ std::string layOut(const ExactDecimal& x) {
   return body;
 }
 
-}  // namespace
-
-ExactDecimal exactDecimal(float value) {
+// "d.ddd...e+XX" of |value| with `digits` significant digits, as the C
+// library prints it in the current rounding mode.
+ExactDecimal printed(float value, int digits) {
   ExactDecimal result;
   if (value == 0) return result;
-  // "d.ddd...e+XX": the first digit, the point, the other digits, the exponent.
   char text[kPrintedDigits + 16];
-  std::snprintf(text, sizeof text, "%.*e", kPrintedDigits - 1, std::fabs(static_cast<double>(value)));
-  const std::string printed(text);
-  const std::size_t e = printed.find('e');
-  result.digits = printed.substr(0, 1) + printed.substr(2, e - 2);
-  result.pointPosition = std::atoi(printed.c_str() + e + 1) + 1;
+  std::snprintf(text, sizeof text, "%.*e", digits - 1, std::fabs(static_cast<double>(value)));
+  const std::string shown(text);
+  const std::size_t e = shown.find('e');
+  result.digits = shown.substr(0, 1) + shown.substr(2, e - 2);
+  result.pointPosition = std::atoi(shown.c_str() + e + 1) + 1;
   dropTrailingZeros(result);
+  return result;
+}
+
+}  // namespace
+
+ExactDecimal exactDecimal(float value) { return printed(value, kPrintedDigits); }
+
+ExactDecimal leadingDigits(float value) {
+  // The standard library's exact conversion, rounded to nearest at 25
+  // digits, has the first 17 cut unless a carry ran into them, which leaves
+  // digits 18 to 25 all 0 (as a short expansion does too). Then, and only
+  // then, glibc's conversion is asked in the rounding mode toward zero, which
+  // cuts at the 17th digit (four times slower: the exhaustive proof calls
+  // this for every magnitude).
+  constexpr int kShown = 25;
+  char text[kShown + 16];
+  const auto end = std::to_chars(text, text + sizeof text, std::fabs(static_cast<double>(value)),
+                                 std::chars_format::scientific, kShown - 1)
+                       .ptr;
+  const std::string shown(text, end);
+  const std::size_t e = shown.find('e');
+  // "d." then the other digits: digit 18 stands at index 18.
+  if (value != 0 && shown.find_first_not_of('0', 18) < e) {
+    ExactDecimal result;
+    result.digits = shown.substr(0, 1) + shown.substr(2, 16);
+    result.pointPosition = std::atoi(shown.c_str() + e + 1) + 1;
+    dropTrailingZeros(result);
+    return result;
+  }
+  const int mode = std::fegetround();
+  std::fesetround(FE_TOWARDZERO);
+  ExactDecimal result = printed(value, 17);
+  std::fesetround(mode);
   return result;
 }
 
 std::string referenceNumberText(float value) {
   if (value == 0) return " 0";
-  ExactDecimal x = exactDecimal(value);
+  // The 17th digit is all the rounding to 16 looks at: the cut expansion
+  // serves (and costs a fraction of the whole one in the exhaustive proof).
+  ExactDecimal x = leadingDigits(value);
   // Half a unit of the 16th digit added and the rest cut: up iff digit 17 >= 5.
   if (x.digits.size() > 16) keepDigits(x, 16, x.digits[16] >= '5');
   dropTrailingZeros(x);

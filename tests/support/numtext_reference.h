@@ -17,6 +17,8 @@ struct ExactDecimal {
 };
 
 ExactDecimal exactDecimal(float value);
+// The first 17 digits of the exact expansion, the rest cut off.
+ExactDecimal leadingDigits(float value);
 
 // The number text form (sign character and body) of a finite float.
 std::string referenceNumberText(float value);
