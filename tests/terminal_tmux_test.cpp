@@ -188,11 +188,29 @@ class UnderShell : public ::testing::Test {
   // status.
   void breakAndEnd() {
     tmux_->sendKeys("C-c");
+    ASSERT_NO_FATAL_FAILURE(keyAtTheClosingPrompt());
+    expectStatus(130);
+  }
+
+  // Once the closing prompt waits for its key, a key.
+  void keyAtTheClosingPrompt() {
     ASSERT_TRUE(tmux_->waitFor([&] {
       return shows("Hit any key to return to system") && test::waitsForKey(program_);
     })) << screenText();
     tmux_->sendKeys("x", true);
-    expectStatus(130);
+  }
+
+  // The program at the coefficient prompt with "1,5" typed, then stopped
+  // from outside (SIGTSTP) and the shell back at its prompt.
+  void stopWithALineTyped() {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    tmux_->sendKeys("0", true);
+    tmux_->sendKeys("Enter");
+    waitReading("ENTER A,B,C ?");
+    tmux_->sendKeys("1,5", true);
+    ASSERT_TRUE(tmux_->waitFor([&] { return cursorRow() == "ENTER A,B,C ? 1,5"; })) << screenText();
+    ASSERT_TRUE(test::signalProcess(program_, SIGTSTP));
+    ASSERT_TRUE(tmux_->waitFor([&] { return stopped() && shows("Stopped"); })) << screenText();
   }
 
   std::unique_ptr<TmuxSession> tmux_;
@@ -203,14 +221,7 @@ class UnderShell : public ::testing::Test {
 // Stopped from outside and brought back with fg at a prompt: raw mode again
 // (Enter is CR, keys are not echoed) and the line as it was.
 TEST_F(UnderShell, StoppedAtAPromptAndBroughtBackWithFg) {
-  ASSERT_NO_FATAL_FAILURE(startProgram());
-  tmux_->sendKeys("0", true);
-  tmux_->sendKeys("Enter");
-  waitReading("ENTER A,B,C ?");
-  tmux_->sendKeys("1,5", true);
-  ASSERT_TRUE(tmux_->waitFor([&] { return cursorRow() == "ENTER A,B,C ? 1,5"; })) << screenText();
-  ASSERT_TRUE(test::signalProcess(program_, SIGTSTP));
-  ASSERT_TRUE(tmux_->waitFor([&] { return stopped() && shows("Stopped"); })) << screenText();
+  ASSERT_NO_FATAL_FAILURE(stopWithALineTyped());
   shellLine("fg");
   waitReading("ENTER A,B,C ? 1,5");
   tmux_->sendKeys(",6", true);
@@ -243,18 +254,14 @@ TEST_F(UnderShell, KeypadEnterAcceptsAndEveryEndResetsTheKeypad) {
       {"break", "",
        [this] {
          tmux_->sendKeys("C-c");
-         ASSERT_TRUE(tmux_->waitFor(
-             [&] { return shows("Hit any key to return to system") && test::waitsForKey(program_); }));
-         tmux_->sendKeys("x", true);
+         keyAtTheClosingPrompt();
        },
        130},
       {"run-time error", "VESKAR_PRINTER=/nonexistent/veskar-printer ",
        [this] {
          tmux_->sendKeys("1,-5,6", true);
          tmux_->sendKeys("KPEnter");
-         ASSERT_TRUE(tmux_->waitFor(
-             [&] { return shows("Hit any key to return to system") && test::waitsForKey(program_); }));
-         tmux_->sendKeys("x", true);
+         keyAtTheClosingPrompt();
        },
        68},
       {"SIGTERM", "", [this] { ASSERT_TRUE(test::signalProcess(program_, SIGTERM)); }, 128 + SIGTERM},
@@ -298,10 +305,7 @@ TEST_F(UnderShell, StoppedDuringASearchIsRawAgainAtFg) {
   EXPECT_FALSE(shows("(Y/N)"));
   // The printer gone, the run ends with its error report.
   ASSERT_TRUE(test::signalProcess(printer, SIGKILL));
-  ASSERT_TRUE(tmux_->waitFor([&] {
-    return shows("Hit any key to return to system") && test::waitsForKey(program_);
-  })) << screenText();
-  tmux_->sendKeys("x", true);
+  ASSERT_NO_FATAL_FAILURE(keyAtTheClosingPrompt());
   expectStatus(57);
 }
 
@@ -310,14 +314,7 @@ TEST_F(UnderShell, StoppedDuringASearchIsRawAgainAtFg) {
 // that read does not wait on in cooked mode: the line is drawn again and keys
 // arrive raw.
 TEST_F(UnderShell, ContinuedInTheBackgroundDrawsNothingAndComesBackRawWithFg) {
-  ASSERT_NO_FATAL_FAILURE(startProgram());
-  tmux_->sendKeys("0", true);
-  tmux_->sendKeys("Enter");
-  waitReading("ENTER A,B,C ?");
-  tmux_->sendKeys("1,5", true);
-  ASSERT_TRUE(tmux_->waitFor([&] { return cursorRow() == "ENTER A,B,C ? 1,5"; })) << screenText();
-  ASSERT_TRUE(test::signalProcess(program_, SIGTSTP));
-  ASSERT_TRUE(tmux_->waitFor([&] { return stopped() && shows("Stopped"); })) << screenText();
+  ASSERT_NO_FATAL_FAILURE(stopWithALineTyped());
   shellLine("bg");
   ASSERT_TRUE(tmux_->waitFor([&] { return settled() && !inForeground(); })) << screenText();
   // Whatever the program drew on its SIGCONT stands before the marker.
