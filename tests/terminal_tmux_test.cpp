@@ -294,14 +294,19 @@ TEST_F(UnderShell, StoppedDuringASearchIsRawAgainAtFg) {
   tmux_->sendKeys("720720,1,720720", true);
   tmux_->sendKeys("Enter");
   pid_t printer = -1;
+  // Held up: the statement that found the printer's pipe full waits.
+  const auto heldUp = [&] {
+    return test::processState(program_) == 'S' && !test::signalPending(program_, SIGCONT) &&
+           !test::signalPending(program_, SIGTSTP) && test::processIsBlocked(program_);
+  };
   ASSERT_TRUE(tmux_->waitFor([&] {
     printer = test::findDescendant(program_, "/bin/sleep");
-    return printer > 0 && test::processWaitsForInput(program_);
+    return printer > 0 && heldUp();
   }));
   ASSERT_TRUE(test::signalProcess(program_, SIGTSTP));
   ASSERT_TRUE(tmux_->waitFor([&] { return stopped() && shows("Stopped"); })) << screenText();
   shellLine("fg");
-  EXPECT_TRUE(tmux_->waitFor([&] { return inForeground() && settled() && raw(); })) << screenText();
+  EXPECT_TRUE(tmux_->waitFor([&] { return inForeground() && heldUp() && raw(); })) << screenText();
   EXPECT_FALSE(shows("(Y/N)"));
   // The printer gone, the run ends with its error report.
   ASSERT_TRUE(test::signalProcess(printer, SIGKILL));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "console/print.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/host.h"
@@ -41,12 +42,17 @@ void printNumber(OutputChannel& channel, Single value, PrintSeparator separator)
 }
 
 Statement& Statement::text(std::string_view s, PrintSeparator sep) {
-  items_.at(count_++) = Item{false, s, 0.0f, sep};
+  items_.at(count_++) = Item{s, {}, 0, sep};
   return *this;
 }
 
 Statement& Statement::number(Single value, PrintSeparator sep) {
-  items_.at(count_++) = Item{true, {}, value, sep};
+  Item& item = items_.at(count_++);
+  const std::string text = formatNumber(value);
+  std::copy(text.begin(), text.end(), item.number.begin());
+  item.number[text.size()] = ' ';  // the trailing blank, as printNumber has it
+  item.numberLength = static_cast<std::uint8_t>(text.size() + 1);
+  item.separator = sep;
   return *this;
 }
 
@@ -59,11 +65,9 @@ Statement& Statement::end() {
 void Statement::printOn(OutputChannel& channel) const {
   for (std::size_t i = 0; i < count_; ++i) {
     const Item& item = items_[i];
-    if (item.isNumber) {
-      printNumber(channel, item.value, item.separator);
-    } else {
-      printString(channel, item.text, item.separator);
-    }
+    const std::string_view text =
+        item.numberLength != 0 ? std::string_view(item.number.data(), item.numberLength) : item.text;
+    printString(channel, text, item.separator);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,7 +38,8 @@ void printNumber(OutputChannel& channel, Single value, PrintSeparator separator)
 
 // One print statement held as a value, so that the same statement can be
 // shown on the screen and then sent once more, whole, to the printer. String
-// items refer to texts that outlive the statement (literals).
+// items refer to texts that outlive the statement (literals); a number item
+// holds its text, made once for both.
 class Statement {
  public:
   static constexpr std::size_t kCapacity = 12;
@@ -51,10 +53,13 @@ class Statement {
   void printOn(OutputChannel& channel) const;
 
  private:
+  // The longest number text and its blank.
+  static constexpr std::size_t kNumberRoom = 14;
+
   struct Item {
-    bool isNumber;
-    std::string_view text;
-    Single value;
+    std::string_view text;  // a string item's
+    std::array<char, kNumberRoom> number;
+    std::uint8_t numberLength;  // 0 for a string item
     PrintSeparator separator;
   };
   std::array<Item, kCapacity> items_{};

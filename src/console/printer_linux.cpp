@@ -70,29 +70,47 @@ void sleepFor(milliseconds duration) {
   }
 }
 
-// Writing into a pipe whose reader has gone raises SIGPIPE. A write to the
-// command must answer EPIPE instead, whatever the process does with the
-// signal, so the signal is held back while the command has its input, and a
-// SIGPIPE that a write raised is taken away before it is let through again.
-sigset_t pipeSignal() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGPIPE);
-  return set;
-}
-
-bool pipeSignalPending() {
-  sigset_t pending;
-  ::sigpending(&pending);
-  return sigismember(&pending, SIGPIPE) == 1;
-}
-
-void dropPendingPipeSignal() {
-  const sigset_t set = pipeSignal();
-  const timespec noWait{0, 0};
-  while (pipeSignalPending() && ::sigtimedwait(&set, nullptr, &noWait) < 0 && errno == EINTR) {
+// Writing into a pipe whose reader has gone raises SIGPIPE. The last write
+// to the command must answer EPIPE instead, whatever the process does with
+// the signal by then (the run's end has put its own handling back), so the
+// signal is held back around it, and a SIGPIPE that the write raised is taken
+// away before it is let through again. (The writer's thread has every signal
+// blocked: its SIGPIPE goes with it.)
+class PipeSignalHeld {
+ public:
+  PipeSignalHeld() {
+    const sigset_t set = pipeSignal();
+    ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+    wasPending_ = pending();
   }
-}
+  ~PipeSignalHeld() {
+    if (!wasPending_) {
+      const sigset_t set = pipeSignal();
+      const timespec noWait{0, 0};
+      while (pending() && ::sigtimedwait(&set, nullptr, &noWait) < 0 && errno == EINTR) {
+      }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  PipeSignalHeld(const PipeSignalHeld&) = delete;
+  PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+ private:
+  static sigset_t pipeSignal() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    return set;
+  }
+  static bool pending() {
+    sigset_t set;
+    ::sigpending(&set);
+    return sigismember(&set, SIGPIPE) == 1;
+  }
+
+  sigset_t previous_;
+  bool wasPending_ = false;
+};
 
 // How often the wait for a command looks whether it has ended.
 constexpr milliseconds kCommandPoll{10};
@@ -132,10 +150,9 @@ class InterruptCatch {
   struct sigaction previousAction_ {};
 };
 
-// Waits for the command at most the timeout. With catcher, a SIGINT ends the
+// Waits for the command until the deadline. With catcher, a SIGINT ends the
 // wait; without, the signal mask is left as the run has it.
-CommandEnd awaitCommand(pid_t pid, milliseconds timeout, const InterruptCatch* catcher) {
-  const auto deadline = steady_clock::now() + timeout;
+CommandEnd awaitCommand(pid_t pid, steady_clock::time_point deadline, const InterruptCatch* catcher) {
   for (;;) {
     int status = 0;
     const pid_t r = ::waitpid(pid, &status, WNOHANG);
@@ -152,6 +169,30 @@ CommandEnd awaitCommand(pid_t pid, milliseconds timeout, const InterruptCatch* c
     // Ctrl-C at the terminal reaches the command too: the interrupt is the
     // answer, whether or not the command has ended of it meanwhile.
     if (catcher != nullptr && waitInterrupted) return CommandEnd{CommandEnd::Kind::interrupted, 0};
+  }
+}
+
+// The last bytes for the command, which its writer had not written yet, as
+// far as the pipe takes them before the deadline or a SIGINT. How the job
+// went is told by the command's end.
+void writeRest(int fd, std::string_view bytes, steady_clock::time_point deadline,
+               const InterruptCatch& catcher) {
+  const PipeSignalHeld held;
+  while (!bytes.empty() && !waitInterrupted) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;  // EPIPE: it has gone
+    const auto remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
+    if (remaining.count() <= 0) return;
+    pollfd watch{fd, POLLOUT, 0};
+    const timespec wait = timespecOf(remaining);
+    sigset_t letIn = *catcher.letIn();
+    sigaddset(&letIn, SIGPIPE);
+    ::ppoll(&watch, 1, &wait, &letIn);
   }
 }
 
@@ -239,6 +280,16 @@ bool LinuxPrinterDevice::startCommand(const std::string& command) {
   if (::pipe2(ends, O_CLOEXEC) != 0) return false;
   const int readEnd = ends[0];
   const int writeEnd = ends[1];
+  ::fcntl(writeEnd, F_SETFL, ::fcntl(writeEnd, F_GETFL) | O_NONBLOCK);
+  // Before the command starts, so that a writer that cannot be had leaves
+  // no command behind.
+  try {
+    pipe_ = std::make_unique<PipeWriter>(writeEnd, settings_.timeout);
+  } catch (const std::exception&) {
+    ::close(readEnd);
+    ::close(writeEnd);
+    return false;
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -270,33 +321,13 @@ bool LinuxPrinterDevice::startCommand(const std::string& command) {
   posix_spawnattr_destroy(&attributes);
   ::close(readEnd);
   if (spawned != 0) {
+    pipe_.reset();
     ::close(writeEnd);
     return false;
   }
-  ::fcntl(writeEnd, F_SETFL, ::fcntl(writeEnd, F_GETFL) | O_NONBLOCK);
   fd_ = writeEnd;
   child_ = child;
-  holdPipeSignal();
   return true;
-}
-
-void LinuxPrinterDevice::holdPipeSignal() {
-  const sigset_t set = pipeSignal();
-  sigset_t previous;
-  ::pthread_sigmask(SIG_BLOCK, &set, &previous);
-  pipeSignalWasBlocked_ = sigismember(&previous, SIGPIPE) == 1;
-  pipeSignalWasPending_ = pipeSignalPending();
-  pipeSignalHeld_ = true;
-}
-
-void LinuxPrinterDevice::releasePipeSignal() {
-  if (!pipeSignalHeld_) return;
-  pipeSignalHeld_ = false;
-  if (!pipeSignalWasPending_) dropPendingPipeSignal();
-  if (!pipeSignalWasBlocked_) {
-    const sigset_t set = pipeSignal();
-    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  }
 }
 
 PrinterCondition conditionForCommandEnd(const CommandEnd& end) {
@@ -337,9 +368,9 @@ std::string describeCommandEnd(const CommandEnd& end, milliseconds waited) {
 }
 
 LinuxPrinterDevice::~LinuxPrinterDevice() {
+  pipe_.reset();
   close();
   closeFd();
-  releasePipeSignal();
 }
 
 PrinterCondition LinuxPrinterDevice::write(std::string_view bytes) {
@@ -379,43 +410,20 @@ PrinterCondition LinuxPrinterDevice::writeByte(unsigned char byte) {
   }
 }
 
-// The whole statement in one write where the pipe has room; the timeout
-// counts from the last byte the command took (the clock is read only once
-// the pipe is full).
 PrinterCondition LinuxPrinterDevice::writeToCommand(std::string_view bytes) {
-  // A flag beside the time point, not an optional: GCC 12 for armhf sees the
-  // optional's value as maybe uninitialized.
-  steady_clock::time_point deadline{};
-  bool timing = false;
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-      timing = false;
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EPIPE) {
-      if (!pipeSignalWasPending_) dropPendingPipeSignal();
-      // The command has closed its input: it has ended or is ending. Its end
-      // says whether it could be run at all.
-      end_ = awaitCommand(child_, settings_.timeout, nullptr);
-      return conditionForCommandEnd(*end_) == PrinterCondition::noSuchUnit ? PrinterCondition::noSuchUnit
-                                                                           : PrinterCondition::otherFailure;
-    }
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return conditionForWriteError(errno);
-    if (!timing) {
-      deadline = steady_clock::now() + settings_.timeout;
-      timing = true;
-    }
-    const auto remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
-    if (remaining.count() <= 0) return PrinterCondition::notReady;
-    pollfd watch{fd_, POLLOUT, 0};
-    const int ready = ::poll(&watch, 1, static_cast<int>(std::min<long long>(remaining.count(), INT_MAX)));
-    if (ready < 0 && errno != EINTR) return conditionForWriteError(errno);
-    if (ready == 0) return PrinterCondition::notReady;
+  switch (pipe_->put(bytes)) {
+    case PipeWriter::Outcome::done:
+      return PrinterCondition::done;
+    case PipeWriter::Outcome::timedOut:
+      return PrinterCondition::notReady;
+    case PipeWriter::Outcome::readerGone:
+      break;
   }
-  return PrinterCondition::done;
+  // The command has closed its input: it has ended or is ending. Its end
+  // says whether it could be run at all.
+  end_ = awaitCommand(child_, steady_clock::now() + settings_.timeout, nullptr);
+  return conditionForCommandEnd(*end_) == PrinterCondition::noSuchUnit ? PrinterCondition::noSuchUnit
+                                                                       : PrinterCondition::otherFailure;
 }
 
 void LinuxPrinterDevice::close() {
@@ -437,12 +445,15 @@ PrinterCondition LinuxPrinterDevice::finish() {
   finished_ = true;
   if (!end_ || end_->kind == CommandEnd::Kind::running) {
     const InterruptCatch catcher;
+    const auto deadline = steady_clock::now() + settings_.timeout;
+    writeRest(fd_, pipe_->stop(), deadline, catcher);
     // The end of its input: the spooler has the whole job.
     closeFd();
-    end_ = awaitCommand(child_, settings_.timeout, &catcher);
+    end_ = waitInterrupted ? CommandEnd{CommandEnd::Kind::interrupted, 0}
+                           : awaitCommand(child_, deadline, &catcher);
   }
+  pipe_.reset();
   closeFd();
-  releasePipeSignal();
   const PrinterCondition condition = conditionForCommandEnd(*end_);
   if (condition != PrinterCondition::done) {
     writeToStandardError("veskar: printer command \"" + settings_.target.substr(1) + "\" " +

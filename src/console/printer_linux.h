@@ -7,8 +7,9 @@
 // to take it before the write answers notReady, and how long the program end
 // waits for a command to finish its job.
 //
-// A device takes one write per byte. A command takes each echoed statement in
-// one write, and its end is judged when the run is over: exit status 0 is
+// A device takes one write per byte. A command's input is written by a thread
+// of its own (pipe_writer.h), each statement's outcome still the one of its
+// own write; the command's end is judged when the run is over: exit status 0 is
 // done, 126 or 127 (cannot be run, not found) noSuchUnit, any other status or
 // a signal otherFailure, still running when the wait ends notReady (it is
 // left running: it may yet deliver the job). A failure is told on standard
@@ -19,10 +20,12 @@
 #include <termios.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "console/pipe_writer.h"
 #include "console/printer_device.h"
 
 namespace veskar {
@@ -77,19 +80,15 @@ class LinuxPrinterDevice final : public PrinterDevice {
   PrinterCondition writeByte(unsigned char byte);
   PrinterCondition writeToCommand(std::string_view bytes);
   void closeFd();
-  void holdPipeSignal();
-  void releasePipeSignal();
 
   PrinterSettings settings_;
   int fd_ = -1;
-  pid_t child_ = -1;  // the command, when the printer is one
+  pid_t child_ = -1;                  // the command, when the printer is one
+  std::unique_ptr<PipeWriter> pipe_;  // the command's input, while it has one
   bool finished_ = false;
   std::optional<CommandEnd> end_;  // once the command has been judged
   struct termios savedTermios_ {};
   bool termiosSaved_ = false;
-  bool pipeSignalHeld_ = false;  // SIGPIPE blocked while the command has its input
-  bool pipeSignalWasBlocked_ = false;
-  bool pipeSignalWasPending_ = false;
 };
 
 }  // namespace veskar

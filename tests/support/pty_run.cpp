@@ -344,6 +344,8 @@ std::vector<long> observedWaitingCalls() {
 
 }  // namespace
 
+bool processIsBlocked(pid_t pid) { return blockedCall("/proc/" + std::to_string(pid) + "/syscall") >= 0; }
+
 bool processWaitsForInput(pid_t pid) {
   const long number = blockedCall("/proc/" + std::to_string(pid) + "/syscall");
   if (number < 0) return false;

@@ -101,5 +101,8 @@ bool sameSettings(const struct termios& a, const struct termios& b);
 
 // Whether the process is blocked in a system call that waits for input.
 bool processWaitsForInput(pid_t pid);
+// Whether the process is blocked in any system call (held up by a printer
+// that takes nothing, say).
+bool processIsBlocked(pid_t pid);
 
 }  // namespace veskar::test
