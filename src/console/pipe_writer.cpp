@@ -142,9 +142,10 @@ void PipeWriter::run() {
       lock.lock();
       wakePending_ = false;
       idle_ = false;
+      const bool gathers = !stopping_;
       lock.unlock();
       pollfd gather{wakeFd_, POLLIN, 0};
-      if (::poll(&gather, 1, static_cast<int>(kGather.count())) > 0) drain(wakeFd_);
+      if (gathers && ::poll(&gather, 1, static_cast<int>(kGather.count())) > 0) drain(wakeFd_);
     }
     lock.lock();
     idle_ = false;
