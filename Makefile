@@ -5,6 +5,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 CROSS_BUILD ?= build-armhf
+I386_BUILD ?= build-i386
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -28,8 +29,12 @@ PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev lintian man-db groff-base
 # from the armhf architecture of the same archive.
 CROSS_PACKAGES := g++-arm-linux-gnueabihf qemu-user googletest cmake ninja-build pkg-config
 CROSS_ARCH_PACKAGES := libc6:armhf libstdc++6:armhf libvterm-dev:armhf libmpfr-dev:armhf
+# The i386 build (make i386): the cross compiler and the i386 libraries of the
+# archive; the tests run as they are (an x86-64 kernel runs 32-bit programs).
+I386_PACKAGES := g++-i686-linux-gnu googletest cmake ninja-build pkg-config
+I386_ARCH_PACKAGES := libc6:i386 libstdc++6:i386 libvterm-dev:i386 libmpfr-dev:i386
 
-.PHONY: all run check deps configure build test exhaustive sanitize fuzz bench install package lint cross clean
+.PHONY: all run check deps configure build test exhaustive sanitize fuzz bench install package lint cross i386 clean
 
 all: build
 
@@ -118,9 +123,20 @@ cross:
 	cmake --build $(CROSS_BUILD) --parallel $(JOBS) --target unit_tests
 	cd $(CROSS_BUILD) && ctest --output-on-failure -j$(JOBS) -LE exhaustive
 
+# 32-bit x86 (float and double in SSE2, long double the x87 unit's): the unit
+# tests, the terminal tests and the transcripts, run natively.
+i386:
+	@dpkg --print-foreign-architectures | grep -qx i386 || \
+	  { [ "$$(id -u)" = 0 ] && dpkg --add-architecture i386; } || \
+	  { echo "run: sudo dpkg --add-architecture i386" >&2; exit 1; }
+	$(call install-packages,$(TEST_PACKAGES) $(I386_PACKAGES) $(I386_ARCH_PACKAGES))
+	cmake -S . -B $(I386_BUILD) $(GENERATOR) -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake $(CMAKE_FLAGS)
+	cmake --build $(I386_BUILD) --parallel $(JOBS) --target unit_tests
+	cd $(I386_BUILD) && ctest --output-on-failure -j$(JOBS) -LE exhaustive
+
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(CROSS_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(CROSS_BUILD) $(I386_BUILD)
 
 # clang-tidy (checks in .clang-tidy) over the program's sources, and the
 # clang-format style (.clang-format) over every C++ file. clang-tidy's findings

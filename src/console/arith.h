@@ -13,6 +13,7 @@
 // forms both products exactly, rounds their sum to 64 bits and then to 24.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -23,6 +24,13 @@
 #define VESKAR_X87_EXTENDED 1
 #else
 #include "console/softextended.h"
+#endif
+
+// The exact sums of the search and of its windows need every float and
+// double operation rounded to its own format. 32-bit x86 holds them wider in
+// the x87 unit unless built with -msse2 -mfpmath=sse, as CMakeLists.txt does.
+#if FLT_EVAL_METHOD != 0
+#error "float and double operations must round to their own format (32-bit x86: -msse2 -mfpmath=sse)"
 #endif
 
 namespace veskar {

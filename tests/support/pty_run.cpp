@@ -342,6 +342,16 @@ std::vector<long> observedWaitingCalls() {
   return numbers;
 }
 
+#if defined(__i386__)
+// Whether the process runs a 64-bit program (the shell beside these 32-bit
+// tests): the class byte of its ELF header.
+bool runs64BitProgram(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/exe", std::ios::binary);
+  char header[5] = {};
+  return in.read(header, sizeof header) && header[4] == 2;
+}
+#endif
+
 }  // namespace
 
 bool processIsBlocked(pid_t pid) { return blockedCall("/proc/" + std::to_string(pid) + "/syscall") >= 0; }
@@ -349,6 +359,14 @@ bool processIsBlocked(pid_t pid) { return blockedCall("/proc/" + std::to_string(
 bool processWaitsForInput(pid_t pid) {
   const long number = blockedCall("/proc/" + std::to_string(pid) + "/syscall");
   if (number < 0) return false;
+#if defined(__i386__)
+  // A 64-bit process shows the x86-64 numbers: read, poll, select, pselect6
+  // and ppoll.
+  if (runs64BitProgram(pid)) {
+    const long waits[] = {0, 7, 23, 270, 271};
+    return std::find(std::begin(waits), std::end(waits), number) != std::end(waits);
+  }
+#endif
   static const std::vector<long> observed = observedWaitingCalls();
   if (std::find(observed.begin(), observed.end(), number) != observed.end()) return true;
     // Newer architectures (aarch64, riscv64) have only ppoll and pselect6.
