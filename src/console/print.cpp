@@ -34,11 +34,7 @@ void printString(OutputChannel& channel, std::string_view text, PrintSeparator s
 }
 
 void printNumber(OutputChannel& channel, Single value, PrintSeparator separator) {
-  // The trailing blank belongs to the item: the fit rule counts it.
-  std::string text = formatNumber(value);
-  text += ' ';
-  writeItem(channel, text);
-  writeSeparator(channel, separator);
+  Statement().number(value, separator).printOn(channel);
 }
 
 Statement& Statement::text(std::string_view s, PrintSeparator sep) {
@@ -50,7 +46,7 @@ Statement& Statement::number(Single value, PrintSeparator sep) {
   Item& item = items_.at(count_++);
   const std::string text = formatNumber(value);
   std::copy(text.begin(), text.end(), item.number.begin());
-  item.number[text.size()] = ' ';  // the trailing blank, as printNumber has it
+  item.number[text.size()] = ' ';  // the trailing blank belongs to the item: the fit rule counts it
   item.numberLength = static_cast<std::uint8_t>(text.size() + 1);
   item.separator = sep;
   return *this;
