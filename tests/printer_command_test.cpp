@@ -22,20 +22,6 @@ using test::ProgramRunner;
 
 const test::PrintedSession& kPrinted = test::printedSession();
 
-// The transcript of a working printer, or, where a write met the command's
-// end, the same cut by that error's report.
-void expectOutputUnchangedOrCutByReport(const std::string& out, ErrorNumber number) {
-  const std::string report = "\r\n" + std::string(errorText(number)) + " in module VESKAR   at address 0ACC:";
-  const std::size_t at = out.find(report);
-  if (at == std::string::npos) {
-    EXPECT_EQ(out, kPrinted.screen);
-    return;
-  }
-  EXPECT_TRUE(kPrinted.screen.starts_with(out.substr(0, at))) << out;
-  EXPECT_TRUE(out.ends_with("\r\n")) << out;
-  EXPECT_EQ(out.find("\r\n", at + report.size()), out.size() - 2) << out;
-}
-
 struct CommandCase {
   const char* name;
   const char* command;
@@ -61,7 +47,7 @@ TEST_P(FailingCommand, EndsTheRunWithItsErrorAndOneLine) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_TRUE(run.err.ends_with(line)) << run.err;
     EXPECT_EQ(run.err.find("veskar:"), run.err.size() - line.size()) << "one line of its own: " << run.err;
-    expectOutputUnchangedOrCutByReport(run.out, static_cast<ErrorNumber>(c.status));
+    test::expectOutputUnchangedOrCutByReport(run.out, static_cast<ErrorNumber>(c.status));
     // Generous: the wait is 1 s at most, the rest is a loaded machine.
     EXPECT_LT(run.took, 6s);
   }
