@@ -180,7 +180,9 @@ void XtermSession::start(const XtermOptions& o) {
   xterm_ = spawn(argv, env_, -1, dir_ + "/xterm.err");
   screen_ = std::make_unique<VtermScreen>(o.rows, o.cols);
   if (!findWindow()) {
-    unavailable_ = "X cannot start: no xterm window: " + fileText(dir_ + "/xterm.err");
+    unavailable_ = "X cannot start: no xterm window: " + fileText(dir_ + "/xterm.err") + "\nXvfb on " +
+                   display_ + (::waitpid(server_, nullptr, WNOHANG) == 0 ? " runs: " : " has ended: ") +
+                   fileText(dir_ + "/xvfb.err");
   }
 }
 
