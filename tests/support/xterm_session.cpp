@@ -135,13 +135,14 @@ XtermSession::~XtermSession() {
 }
 
 // Xvfb picks a free display itself and writes its number once it accepts
-// clients.
+// clients. It must not reset when its last client leaves: a client that
+// connects during a reset is turned away.
 bool XtermSession::startServer() {
   int ready[2];
   if (::pipe2(ready, O_CLOEXEC) != 0) return false;
-  server_ = spawn(
-      {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-      {}, -1, dir_ + "/xvfb.err", ready[1]);
+  server_ = spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", "-noreset"},
+                  {}, -1, dir_ + "/xvfb.err", ready[1]);
   ::close(ready[1]);
   std::string number;
   const auto deadline = Clock::now() + kDeadline;
@@ -158,7 +159,14 @@ bool XtermSession::startServer() {
   ::close(ready[0]);
   if (number.find('\n') == std::string::npos) return false;
   display_ = ":" + number.substr(0, number.find('\n'));
-  return true;
+  // Under load the number can come before the first client is served, and
+  // that client would be xterm: ready is when a client is served.
+  while (Clock::now() < deadline) {
+    if (!capture({"xdotool", "getdisplaygeometry"}, {"DISPLAY=" + display_}, dir_ + "/xdotool.err").empty())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
 }
 
 void XtermSession::start(const XtermOptions& o) {
