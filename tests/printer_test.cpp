@@ -115,6 +115,20 @@ TEST(PrinterChannel, ColumnIsSeparateFromTheScreen) {
   EXPECT_EQ(screen.column(), 0u);
 }
 
+// A statement left open is continued by the next one, through the fit rule
+// from the column it left.
+TEST(PrinterChannel, NextStatementContinuesAnOpenLine) {
+  MemoryPrinter device;
+  PrinterChannel printer(device);
+  printer.echo(Statement().text(k50), ErrorSite::echoTraceProduct);
+  printer.echo(Statement().text(k10).text(k50).end(), ErrorSite::echoTraceFactors);
+  EXPECT_EQ(device.paper, k50 + k10 + kCrLf + k50 + kCrLf);
+  printer.echo(Statement().text(k70), ErrorSite::echoTraceProduct);
+  printer.echo(Statement().text(k10).end(), ErrorSite::echoTraceFactors);
+  EXPECT_EQ(device.paper, k50 + k10 + kCrLf + k50 + kCrLf + k70 + k10 + kCrLf + kCrLf);
+  EXPECT_EQ(printer.column(), 0u);
+}
+
 TEST(PrinterChannel, AbsentPrinterIsDeviceUnavailableBeforeAnyByte) {
   MemoryPrinter device;
   device.present = false;

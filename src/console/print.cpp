@@ -10,13 +10,17 @@
 namespace veskar {
 namespace {
 
-void writeItem(OutputChannel& channel, std::string_view text) {
+// The fit rule, for the channel interface and for a statement laid out in
+// memory alike.
+template <class Channel>
+void writeItem(Channel& channel, std::string_view text) {
   const long room = static_cast<long>(channel.lineWidth()) - static_cast<long>(channel.column());
   if (channel.column() != 0 && static_cast<long>(text.size()) > room) channel.writeLineEnd();
   channel.writeText(text);
 }
 
-void writeSeparator(OutputChannel& channel, PrintSeparator separator) {
+template <class Channel>
+void writeSeparator(Channel& channel, PrintSeparator separator) {
   switch (separator) {
     case PrintSeparator::semicolon:
       return;
@@ -25,6 +29,34 @@ void writeSeparator(OutputChannel& channel, PrintSeparator separator) {
       return;
   }
 }
+
+// A line of a given width in memory: text counts a column a byte.
+class LineBuffer {
+ public:
+  LineBuffer(unsigned width, unsigned column, std::string& out)
+      : width_(width), layout_{column, column, std::string::npos, true}, out_(out) {}
+  unsigned lineWidth() const { return width_; }
+  unsigned column() const { return layout_.column; }
+  void writeText(std::string_view text) {
+    out_ += text;
+    layout_.column += static_cast<unsigned>(text.size());
+    layout_.widest = std::max(layout_.widest, layout_.column);
+    layout_.printable = layout_.printable && std::all_of(text.begin(), text.end(), [](char c) {
+                          return static_cast<unsigned char>(c) >= 32;
+                        });
+  }
+  void writeLineEnd() {
+    out_ += "\r\n";
+    layout_.column = 0;
+    layout_.lineStart = out_.size();
+  }
+  const Statement::Layout& layout() const { return layout_; }
+
+ private:
+  unsigned width_;
+  Statement::Layout layout_;
+  std::string& out_;
+};
 
 }  // namespace
 
@@ -58,13 +90,22 @@ Statement& Statement::end() {
   return *this;
 }
 
-void Statement::printOn(OutputChannel& channel) const {
+template <class Channel>
+void Statement::printItems(Channel& channel) const {
   for (std::size_t i = 0; i < count_; ++i) {
     const Item& item = items_[i];
-    const std::string_view text =
-        item.numberLength != 0 ? std::string_view(item.number.data(), item.numberLength) : item.text;
-    printString(channel, text, item.separator);
+    writeItem(channel,
+              item.numberLength != 0 ? std::string_view(item.number.data(), item.numberLength) : item.text);
+    writeSeparator(channel, item.separator);
   }
+}
+
+void Statement::printOn(OutputChannel& channel) const { printItems(channel); }
+
+Statement::Layout Statement::layOut(unsigned width, unsigned column, std::string& out) const {
+  LineBuffer line(width, column, out);
+  printItems(line);
+  return line.layout();
 }
 
 void ScreenChannel::writeText(std::string_view text) {
@@ -77,6 +118,18 @@ void ScreenChannel::writeLineEnd() {
   host_.writeOut("\r\n");
   column_ = 0;
   lineText_.clear();
+}
+
+void ScreenChannel::print(const Statement& statement) {
+  laidOut_.clear();
+  const Statement::Layout layout = statement.layOut(lineWidth(), column_, laidOut_);
+  host_.writeOut(laidOut_);
+  column_ = layout.column;
+  if (layout.lineStart == std::string::npos) {
+    lineText_ += laidOut_;
+  } else {
+    lineText_.assign(laidOut_, layout.lineStart);
+  }
 }
 
 }  // namespace veskar

@@ -50,9 +50,24 @@ class Statement {
   // statement without items becomes one empty string item ending it.
   Statement& end();
 
+  // Item by item, through the channel's own writes.
   void printOn(OutputChannel& channel) const;
 
+  // The statement laid out in memory from column on a line of width, by the
+  // fit rule alone, as a channel without rules of its own would: its bytes
+  // appended to out.
+  struct Layout {
+    unsigned column;        // after the statement
+    unsigned widest;        // the furthest column any of its lines reaches
+    std::size_t lineStart;  // where in out the last line begins; npos: no line end
+    bool printable;         // no control character in its items
+  };
+  Layout layOut(unsigned width, unsigned column, std::string& out) const;
+
  private:
+  template <class Channel>
+  void printItems(Channel& channel) const;
+
   // The longest number text and its blank.
   static constexpr std::size_t kNumberRoom = 14;
 
@@ -75,6 +90,8 @@ class ScreenChannel final : public OutputChannel {
   unsigned column() const override { return column_; }
   void writeText(std::string_view text) override;
   void writeLineEnd() override;
+  // A whole statement, in one write.
+  void print(const Statement& statement);
   // Text that reached the screen by another way (the line editor's echo).
   void advanceColumn(std::size_t count) { column_ += static_cast<unsigned>(count); }
   // The text written since the last line end (the line editor draws it again
@@ -85,6 +102,7 @@ class ScreenChannel final : public OutputChannel {
   Host& host_;
   unsigned column_ = 0;
   std::string lineText_;
+  std::string laidOut_;  // a statement's bytes; kept for its capacity
 };
 
 }  // namespace veskar

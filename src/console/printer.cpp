@@ -31,15 +31,6 @@ ErrorNumber printerError(PrinterCondition condition) {
 }
 
 void PrinterChannel::writeText(std::string_view text) {
-  // Printable text that ends before the line's last column needs nothing but
-  // its bytes and the column (the trace lines, all of them).
-  const bool printable =
-      std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 32; });
-  if (isOpen_ && printable && column_ + text.size() < kLineWidth) {
-    pending_.append(text);
-    column_ = static_cast<std::uint8_t>(column_ + text.size());
-    return;
-  }
   for (const char c : text) writeChar(static_cast<unsigned char>(c));
 }
 
@@ -48,7 +39,16 @@ void PrinterChannel::writeLineEnd() { writeChar(kCarriageReturn); }
 void PrinterChannel::echo(const Statement& statement, ErrorSite site) {
   site_ = site;
   pending_.clear();
-  statement.printOn(*this);
+  // Printable lines that end before the last column need none of the
+  // per-character rules: the plain layout is the paper (the trace lines, all
+  // of them).
+  const Statement::Layout plain = statement.layOut(kLineWidth, column_, pending_);
+  if (isOpen_ && plain.printable && plain.widest < kLineWidth) {
+    column_ = static_cast<std::uint8_t>(plain.column);
+  } else {
+    pending_.clear();
+    statement.printOn(*this);
+  }
   deliver();
 }
 

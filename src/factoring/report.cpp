@@ -16,7 +16,7 @@ bool echoesOn(Single printoutFlag) { return compare(printoutFlag, 2.0f) == 0; }
 
 Statement textLine(std::string_view text) { return Statement().text(text).end(); }
 
-void show(Console& console, const Statement& statement) { statement.printOn(console.screen); }
+void show(Console& console, const Statement& statement) { console.screen.print(statement); }
 
 void echo(Console& console, const Statement& statement, ErrorSite site) {
   // The screen line comes first where both can be seen in one place: a
