@@ -48,6 +48,14 @@ if [ -n "$$missing" ]; then \
 fi
 endef
 
+# $(call add-architecture,ARCH): lets the package system install ARCH's
+# libraries beside the machine's own.
+define add-architecture
+@dpkg --print-foreign-architectures | grep -qx $(1) || \
+  { [ "$$(id -u)" = 0 ] && dpkg --add-architecture $(1); } || \
+  { echo "run: sudo dpkg --add-architecture $(1)" >&2; exit 1; }
+endef
+
 # Every package of every target, for a developer's machine.
 deps:
 	$(call install-packages,$(sort $(TEST_PACKAGES) $(LINT_PACKAGES) $(FUZZ_PACKAGES) $(BENCH_PACKAGES) $(PACKAGE_PACKAGES)))
@@ -115,9 +123,7 @@ package:
 # compiler; the unit tests, the terminal tests and the transcripts run under
 # qemu-user.
 cross:
-	@dpkg --print-foreign-architectures | grep -qx armhf || \
-	  { [ "$$(id -u)" = 0 ] && dpkg --add-architecture armhf; } || \
-	  { echo "run: sudo dpkg --add-architecture armhf" >&2; exit 1; }
+	$(call add-architecture,armhf)
 	$(call install-packages,$(CROSS_PACKAGES) $(CROSS_ARCH_PACKAGES))
 	cmake -S . -B $(CROSS_BUILD) $(GENERATOR) -DCMAKE_TOOLCHAIN_FILE=cmake/armhf.cmake $(CMAKE_FLAGS)
 	cmake --build $(CROSS_BUILD) --parallel $(JOBS) --target unit_tests
@@ -126,14 +132,11 @@ cross:
 # 32-bit x86 (float and double in SSE2, long double the x87 unit's): the unit
 # tests, the terminal tests and the transcripts, run natively.
 i386:
-	@dpkg --print-foreign-architectures | grep -qx i386 || \
-	  { [ "$$(id -u)" = 0 ] && dpkg --add-architecture i386; } || \
-	  { echo "run: sudo dpkg --add-architecture i386" >&2; exit 1; }
+	$(call add-architecture,i386)
 	$(call install-packages,$(TEST_PACKAGES) $(I386_PACKAGES) $(I386_ARCH_PACKAGES))
 	cmake -S . -B $(I386_BUILD) $(GENERATOR) -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake $(CMAKE_FLAGS)
 	cmake --build $(I386_BUILD) --parallel $(JOBS) --target unit_tests
 	cd $(I386_BUILD) && ctest --output-on-failure -j$(JOBS) -LE exhaustive
-
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(CROSS_BUILD) $(I386_BUILD)
