@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/numtext_reference.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <charconv>
 #include <cmath>
@@ -68,19 +69,24 @@ std::string layOut(const ExactDecimal& x) {
   return body;
 }
 
-// "d.ddd...e+XX" of |value| with `digits` significant digits, as the C
-// library prints it in the current rounding mode.
-ExactDecimal printed(float value, int digits) {
+// "d.ddd...e+XX" (as %e and std::to_chars write it) read back, keeping at
+// most `keep` significant digits.
+ExactDecimal fromExponentForm(const std::string& shown, std::size_t keep) {
   ExactDecimal result;
-  if (value == 0) return result;
-  char text[kPrintedDigits + 16];
-  std::snprintf(text, sizeof text, "%.*e", digits - 1, std::fabs(static_cast<double>(value)));
-  const std::string shown(text);
   const std::size_t e = shown.find('e');
-  result.digits = shown.substr(0, 1) + shown.substr(2, e - 2);
+  result.digits = shown.substr(0, 1) + shown.substr(2, std::min(e - 2, keep - 1));
   result.pointPosition = std::atoi(shown.c_str() + e + 1) + 1;
   dropTrailingZeros(result);
   return result;
+}
+
+// |value| with `digits` significant digits, as the C library prints it in
+// the current rounding mode.
+ExactDecimal printed(float value, int digits) {
+  if (value == 0) return {};
+  char text[kPrintedDigits + 16];
+  std::snprintf(text, sizeof text, "%.*e", digits - 1, std::fabs(static_cast<double>(value)));
+  return fromExponentForm(text, static_cast<std::size_t>(digits));
 }
 
 }  // namespace
@@ -102,13 +108,7 @@ ExactDecimal leadingDigits(float value) {
   const std::string shown(text, end);
   const std::size_t e = shown.find('e');
   // "d." then the other digits: digit 18 stands at index 18.
-  if (value != 0 && shown.find_first_not_of('0', 18) < e) {
-    ExactDecimal result;
-    result.digits = shown.substr(0, 1) + shown.substr(2, 16);
-    result.pointPosition = std::atoi(shown.c_str() + e + 1) + 1;
-    dropTrailingZeros(result);
-    return result;
-  }
+  if (value != 0 && shown.find_first_not_of('0', 18) < e) return fromExponentForm(shown, 17);
   const int mode = std::fegetround();
   std::fesetround(FE_TOWARDZERO);
   ExactDecimal result = printed(value, 17);
