@@ -30,6 +30,7 @@ void appendGlyph(std::string& out, unsigned char code, bool utf8) {
 }  // namespace
 
 std::string_view hideCursorSequence() { return kHideCursor; }
+std::string_view showCursorSequence() { return kShowCursor; }
 
 std::string_view restoreCursorSequence(CursorStyle style) {
   return style == CursorStyle::linuxConsole ? "\x1b[?0c\x1b[?25h" : "\x1b[0 q\x1b[?25h";

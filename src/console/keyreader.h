@@ -9,8 +9,11 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/input_event.h"
+#include "console/keys.h"
 
 namespace veskar {
 
@@ -50,6 +53,14 @@ class KeyReader {
   std::optional<CursorPosition> cursorPosition(bool evenIfSilent = false,
                                                int milliseconds = kCursorReportTimeoutMs);
 
+  // Sends questions about the terminal, the last of them a primary
+  // device-attributes request, and collects the answers (cursor reports
+  // aside) until that one's answer has come, waiting at most the time a
+  // cursor report may take. Keys and events that come meanwhile wait for
+  // next(); answers that come later are dropped there. Nothing is sent where
+  // standard input is not a terminal.
+  std::vector<Key> answersTo(std::string_view questions, int milliseconds = kCursorReportTimeoutMs);
+
  private:
   InputEvent take(int milliseconds);
   InputEvent fromTerminal(int milliseconds);
@@ -62,6 +73,7 @@ class KeyReader {
   std::deque<InputEvent> events_;  // events that cut a sequence short, reported after it
   std::deque<InputEvent> held_;    // what came while an answer was awaited
   unsigned reportsOwed_ = 0;       // requests not answered yet
+  Key answer_;                     // the last terminalAnswer taken
 };
 
 }  // namespace veskar
