@@ -257,11 +257,15 @@ std::string readLine(Console& console, ErrorSite endOfInput) {
   // At a terminal the keys typed ahead go in together, with one redraw;
   // redirected input is shown byte by byte.
   const std::size_t batchLimit = host.inputIsConsole() ? kTypeAheadLimit : 1;
+  const bool redirected = !host.inputIsConsole();
+  if (redirected) console.lineEnds.entryStarts();
   for (;;) {
     std::size_t taken = 0;
     do {
       InputEvent in = keys.next();
       if (taken == 0 && terminalGone(in, keys, host)) in = InputEvent::of(InputEvent::Kind::endOfInput);
+      // Redirected input's keys are its bytes.
+      if (redirected && in.kind == InputEvent::Kind::key) console.lineEnds.byteRead(in.ch);
       reading.apply(in);
       ++taken;
       // Keys after Enter or a break belong to the next reading.
