@@ -181,9 +181,11 @@ class Reading {
   // the prompt in the transcript. At the console the echo goes into standard
   // output and is flushed with it, before the next key is awaited.
   void send() {
-    // The prompt is flushed also when there is no echo (a dumb terminal).
+    // The prompt is flushed also when there is no echo (a dumb terminal), but
+    // only for a reader who waits for it: input from a file or /dev/null
+    // leaves the output buffered.
     if (out_.empty()) {
-      host_.flushOut();
+      host_.flushBeforeRead();
       return;
     }
     if (!host_.outputIsConsole()) host_.flushOut();
