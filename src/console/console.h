@@ -4,10 +4,10 @@
 
 #include <optional>
 
-#include "console/host.h"
-#include "console/keyreader.h"
 #include "console/print.h"
 #include "console/runtime.h"
+#include "editor/key_reader.h"
+#include "host/host.h"
 
 namespace veskar {
 

@@ -22,7 +22,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/arith.h"
+#include "numbers/arith.h"
 
 namespace veskar {
 
