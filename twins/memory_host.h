@@ -40,6 +40,10 @@ class MemoryHost : public Host {
       echo.append(bytes);
     }
   }
+  void writeError(std::string_view text) override {
+    flushOut();
+    err.append(text);
+  }
   InputEvent readIn() override {
     if (flushedOut != out.size()) unflushedAtRead = true;
     // A blocking read waits through a pause.
@@ -100,6 +104,7 @@ class MemoryHost : public Host {
 
   std::string out;               // standard output
   std::string echo;              // the terminal behind standard input, when output is redirected
+  std::string err;               // standard error
   std::size_t flushedOut = 0;    // how much of out has been flushed
   bool unflushedAtRead = false;  // a read came while part of out was not flushed
   // Each write to the screen, and the flushed standard output at its time.

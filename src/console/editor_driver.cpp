@@ -181,9 +181,11 @@ class Reading {
   // the prompt in the transcript. At the console the echo goes into standard
   // output and is flushed with it, before the next key is awaited.
   void send() {
-    // The prompt is flushed also when there is no echo (a dumb terminal).
+    // The prompt is flushed also when there is no echo (a dumb terminal), but
+    // only for a reader who waits for it: input from a file or /dev/null
+    // leaves the output buffered.
     if (out_.empty()) {
-      host_.flushOut();
+      host_.flushBeforeRead();
       return;
     }
     if (!host_.outputIsConsole()) host_.flushOut();
@@ -257,11 +259,15 @@ std::string readLine(Console& console, ErrorSite endOfInput) {
   // At a terminal the keys typed ahead go in together, with one redraw;
   // redirected input is shown byte by byte.
   const std::size_t batchLimit = host.inputIsConsole() ? kTypeAheadLimit : 1;
+  const bool redirected = !host.inputIsConsole();
+  if (redirected) console.lineEnds.entryStarts();
   for (;;) {
     std::size_t taken = 0;
     do {
       InputEvent in = keys.next();
       if (taken == 0 && terminalGone(in, keys, host)) in = InputEvent::of(InputEvent::Kind::endOfInput);
+      // Redirected input's keys are its bytes.
+      if (redirected && in.kind == InputEvent::Kind::key) console.lineEnds.byteRead(in.ch);
       reading.apply(in);
       ++taken;
       // Keys after Enter or a break belong to the next reading.

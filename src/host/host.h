@@ -33,6 +33,10 @@ class Host {
   // else nowhere.
   virtual void writeEcho(std::string_view bytes) = 0;
 
+  // Standard error: a note for the user beside the dialogue, written after
+  // all of standard output so far.
+  virtual void writeError(std::string_view text) = 0;
+
   // The next byte of standard input as a key of its own (its code's binding,
   // the byte as its character), waiting for it; or an event: endOfInput at
   // its end, ctrlBreak when a break (SIGINT) arrived since the last read. A

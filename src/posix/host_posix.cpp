@@ -143,6 +143,12 @@ void PosixHost::writeEcho(std::string_view bytes) {
   }
 }
 
+void PosixHost::writeError(std::string_view text) {
+  flushOut();
+  // A note that cannot be written is lost; the run's status says the rest.
+  writeAll(STDERR_FILENO, text);
+}
+
 // Waits for input at most the given time (-1: without limit); false when the
 // time passed or an event came first.
 bool PosixHost::fill(int milliseconds) {

@@ -22,6 +22,7 @@ class PosixHost final : public Host {
   void flushOut() override;
   void flushBeforeRead() override;
   void writeEcho(std::string_view bytes) override;
+  void writeError(std::string_view text) override;
   InputEvent readIn() override;
   InputEvent readInWithin(int milliseconds) override;
   bool inputPending() override;
