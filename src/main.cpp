@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/host_posix.h"
-#include "console/printer_linux.h"
 #include "factoring/program.h"
+#include "posix/host_posix.h"
+#include "posix/printer_linux.h"
 
 namespace {
 
@@ -17,7 +17,8 @@ constexpr const char* kUsage =
     "then A,B,C for each problem, then Y or N for another problem.\n"
     "\n"
     "Input lines end with CR (Enter at a terminal; CR LF in a file or pipe;\n"
-    "a line ended by LF alone does not end the entry).\n"
+    "a line ended by LF alone does not end the entry). LF-ended lines convert\n"
+    "with: sed 's/$/\\r/'\n"
     "\n"
     "Exit status: 0 normal end; 6 Overflow; 24 Device timeout; 25 Device fault;\n"
     "27 Out of paper; 57 Device I/O error; 62 Input past end of file;\n"

@@ -4,10 +4,11 @@
 
 #include <optional>
 
-#include "console/host.h"
-#include "console/keyreader.h"
+#include "console/line_ends.h"
 #include "console/print.h"
 #include "console/runtime.h"
+#include "editor/key_reader.h"
+#include "host/host.h"
 
 namespace veskar {
 
@@ -27,6 +28,8 @@ struct Console {
   // Lives as long as the run: keys typed ahead of one line, read while the
   // terminal's answer was awaited, belong to the next.
   KeyReader keys;
+  // What redirected input's line ends were, for the note at its end.
+  LineEndWatch lineEnds;
   // Whether the terminal rewraps its rows on a resize, once a resize has
   // shown it.
   std::optional<bool> terminalRewraps;

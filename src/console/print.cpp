@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "console/host.h"
-#include "console/numtext.h"
+#include "host/host.h"
+#include "numbers/numtext.h"
 
 namespace veskar {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/arith.h"
+#include "numbers/arith.h"
 
 namespace veskar {
 

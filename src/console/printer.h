@@ -17,8 +17,8 @@
 
 #include "console/console.h"
 #include "console/print.h"
-#include "console/printer_device.h"
 #include "console/runtime.h"
+#include "host/printer_device.h"
 
 namespace veskar {
 

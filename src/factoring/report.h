@@ -8,9 +8,9 @@
 
 #include <string_view>
 
-#include "console/arith.h"
 #include "console/print.h"
 #include "factoring/search.h"
+#include "numbers/arith.h"
 
 namespace veskar {
 

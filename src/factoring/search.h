@@ -23,8 +23,8 @@
 
 #include <cstdint>
 
-#include "console/arith.h"
 #include "factoring/progress.h"
+#include "numbers/arith.h"
 
 namespace veskar {
 

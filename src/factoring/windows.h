@@ -63,7 +63,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/arith.h"
+#include "numbers/arith.h"
 
 namespace veskar {
 
