@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/host_posix.h"
-#include "console/printer_linux.h"
 #include "factoring/program.h"
+#include "posix/host_posix.h"
+#include "posix/printer_linux.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/host.h"
-#include "console/keys.h"
+#include "editor/key_decoder.h"
+#include "host/host.h"
 
 namespace veskar::test {
 
