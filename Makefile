@@ -13,14 +13,21 @@ PREFIX ?= /usr/local
 GENERATOR ?= -G Ninja
 # More settings for every build made here (CI: -DVESKAR_WERROR=ON).
 CMAKE_FLAGS ?=
+# How every target runs a suite; a build without tests fails it.
+CTEST = ctest --output-on-failure --no-tests=error -j$(JOBS)
 
 # Debian packages, one list per purpose.
 # Building the program (make run, make build, make install).
 BUILD_PACKAGES := g++ cmake ninja-build
-# The everyday suite (make check, make sanitize, make exhaustive): add here
-# whatever a test of the suite needs.
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev pkg-config libvterm-dev libmpfr-dev tmux \
-  cups-daemon cups-client cups-bsd xterm xvfb xdotool
+# The everyday suite (make check, make sanitize, make exhaustive): add here,
+# a line per purpose, whatever a test of the suite needs.
+TEST_PACKAGES := $(BUILD_PACKAGES)
+TEST_PACKAGES += libgtest-dev pkg-config
+TEST_PACKAGES += libvterm-dev
+TEST_PACKAGES += libmpfr-dev
+TEST_PACKAGES += tmux
+TEST_PACKAGES += cups-daemon cups-client cups-bsd
+TEST_PACKAGES += xterm xvfb xdotool
 LINT_PACKAGES := $(BUILD_PACKAGES) clang-tidy clang-format
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang libclang-rt-14-dev
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev time
@@ -38,14 +45,10 @@ I386_ARCH_PACKAGES := libc6:i386 libstdc++6:i386 libvterm-dev:i386 libmpfr-dev:i
 
 all: build
 
-# $(call install-packages,LIST): installs what of LIST is missing.
+# $(call install-packages,LIST): installs what of LIST is missing (as root;
+# otherwise prints the apt-get line and fails).
 define install-packages
-@missing=""; for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
-if [ -n "$$missing" ]; then \
-  if [ "$$(id -u)" = 0 ]; then \
-    { apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; } >&2; \
-  else echo "missing packages; run: sudo apt-get install -y$$missing" >&2; exit 1; fi; \
-fi
+@tools/install-packages.sh $(1)
 endef
 
 # $(call add-architecture,ARCH): lets the package system install ARCH's
@@ -60,10 +63,17 @@ endef
 deps:
 	$(call install-packages,$(sort $(TEST_PACKAGES) $(LINT_PACKAGES) $(FUZZ_PACKAGES) $(BENCH_PACKAGES) $(PACKAGE_PACKAGES)))
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(GENERATOR) $(CMAKE_FLAGS)
-
-configure: $(BUILD)/CMakeCache.txt
+# The configure runs again whenever the flags differ from the last ones or a
+# package was installed or removed since, so a test dependency that arrived
+# later is found and new CMAKE_FLAGS take effect (a setting once given stays
+# in the cache until it is given another value).
+configure:
+	@stamp=$(BUILD)/make-configure.flags; \
+	if [ -f $(BUILD)/CMakeCache.txt ]; then generator=""; else generator="$(GENERATOR)"; fi; \
+	if [ ! -f $$stamp ] || [ "$$(cat $$stamp)" != "$(CMAKE_FLAGS)" ] || [ /var/lib/dpkg/status -nt $$stamp ]; then \
+	  echo "cmake -S . -B $(BUILD) $$generator $(CMAKE_FLAGS)"; \
+	  cmake -S . -B $(BUILD) $$generator $(CMAKE_FLAGS) && echo "$(CMAKE_FLAGS)" > $$stamp; \
+	fi
 
 build: configure
 	cmake --build $(BUILD) --parallel $(JOBS)
@@ -71,13 +81,15 @@ build: configure
 # The build's messages go to standard error: standard output is the program's.
 run:
 	$(call install-packages,$(BUILD_PACKAGES))
-	@$(MAKE) --no-print-directory build >&2
+	@$(MAKE) --no-print-directory configure >&2
+	@cmake --build $(BUILD) --parallel $(JOBS) --target veskar >&2
 	@./$(BUILD)/veskar
 
+# Zero tests is a failure (the suite was not built), never a pass.
 check:
 	$(call install-packages,$(TEST_PACKAGES))
 	$(MAKE) --no-print-directory build
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -LE exhaustive
+	cd $(BUILD) && $(CTEST) -LE exhaustive
 
 test: check
 
@@ -85,13 +97,13 @@ test: check
 exhaustive:
 	$(call install-packages,$(TEST_PACKAGES))
 	$(MAKE) --no-print-directory build
-	cd $(BUILD) && VESKAR_EXHAUSTIVE=1 ctest --output-on-failure -L exhaustive
+	cd $(BUILD) && VESKAR_EXHAUSTIVE=1 $(CTEST) -L exhaustive
 
 sanitize:
 	$(call install-packages,$(TEST_PACKAGES))
 	cmake -S . -B $(ASAN_BUILD) $(GENERATOR) -DVESKAR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) --parallel $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS) -LE exhaustive
+	cd $(ASAN_BUILD) && $(CTEST) -LE exhaustive
 
 # libFuzzer targets (fuzz/) in a clang build of their own, FUZZ_SECONDS each.
 fuzz:
@@ -127,7 +139,7 @@ cross:
 	$(call install-packages,$(CROSS_PACKAGES) $(CROSS_ARCH_PACKAGES))
 	cmake -S . -B $(CROSS_BUILD) $(GENERATOR) -DCMAKE_TOOLCHAIN_FILE=cmake/armhf.cmake $(CMAKE_FLAGS)
 	cmake --build $(CROSS_BUILD) --parallel $(JOBS) --target unit_tests
-	cd $(CROSS_BUILD) && ctest --output-on-failure -j$(JOBS) -LE exhaustive
+	cd $(CROSS_BUILD) && $(CTEST) -LE exhaustive
 
 # 32-bit x86 (float and double in SSE2, long double the x87 unit's): the unit
 # tests, the terminal tests and the transcripts, run natively.
@@ -136,7 +148,7 @@ i386:
 	$(call install-packages,$(TEST_PACKAGES) $(I386_PACKAGES) $(I386_ARCH_PACKAGES))
 	cmake -S . -B $(I386_BUILD) $(GENERATOR) -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake $(CMAKE_FLAGS)
 	cmake --build $(I386_BUILD) --parallel $(JOBS) --target unit_tests
-	cd $(I386_BUILD) && ctest --output-on-failure -j$(JOBS) -LE exhaustive
+	cd $(I386_BUILD) && $(CTEST) -LE exhaustive
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(CROSS_BUILD) $(I386_BUILD)
