@@ -9,7 +9,6 @@ I386_BUILD ?= build-i386
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
-# Ninja when there is no build yet; an existing build keeps its generator.
 GENERATOR ?= -G Ninja
 # More settings for every build made here (CI: -DVESKAR_WERROR=ON).
 CMAKE_FLAGS ?=
@@ -41,7 +40,7 @@ CROSS_ARCH_PACKAGES := libc6:armhf libstdc++6:armhf libvterm-dev:armhf libmpfr-d
 I386_PACKAGES := g++-i686-linux-gnu googletest cmake ninja-build pkg-config
 I386_ARCH_PACKAGES := libc6:i386 libstdc++6:i386 libvterm-dev:i386 libmpfr-dev:i386
 
-.PHONY: all run check deps configure build test exhaustive sanitize fuzz bench install package lint cross i386 clean
+.PHONY: all run check deps configure build test exhaustive sanitize fuzz bench install package package-build dist lint cross i386 clean
 
 all: build
 
@@ -63,17 +62,22 @@ endef
 deps:
 	$(call install-packages,$(sort $(TEST_PACKAGES) $(LINT_PACKAGES) $(FUZZ_PACKAGES) $(BENCH_PACKAGES) $(PACKAGE_PACKAGES)))
 
-# The configure runs again whenever the flags differ from the last ones or a
-# package was installed or removed since, so a test dependency that arrived
-# later is found and new CMAKE_FLAGS take effect (a setting once given stays
-# in the cache until it is given another value).
+# $(call configure-build,DIR,FLAGS): configures DIR again whenever FLAGS
+# differ from the last ones or a package was installed or removed since, so
+# that a test dependency that arrived later is found and new flags take
+# effect (a setting once given stays in the cache until given another value).
+# Ninja when there is no build yet; an existing build keeps its generator.
+define configure-build
+@stamp=$(1)/make-configure.flags; \
+if [ -f $(1)/CMakeCache.txt ]; then generator=""; else generator="$(GENERATOR)"; fi; \
+if [ ! -f $$stamp ] || [ "$$(cat $$stamp)" != "$(2)" ] || [ /var/lib/dpkg/status -nt $$stamp ]; then \
+  echo "cmake -S . -B $(1) $$generator $(2)"; \
+  cmake -S . -B $(1) $$generator $(2) && echo "$(2)" > $$stamp; \
+fi
+endef
+
 configure:
-	@stamp=$(BUILD)/make-configure.flags; \
-	if [ -f $(BUILD)/CMakeCache.txt ]; then generator=""; else generator="$(GENERATOR)"; fi; \
-	if [ ! -f $$stamp ] || [ "$$(cat $$stamp)" != "$(CMAKE_FLAGS)" ] || [ /var/lib/dpkg/status -nt $$stamp ]; then \
-	  echo "cmake -S . -B $(BUILD) $$generator $(CMAKE_FLAGS)"; \
-	  cmake -S . -B $(BUILD) $$generator $(CMAKE_FLAGS) && echo "$(CMAKE_FLAGS)" > $$stamp; \
-	fi
+	$(call configure-build,$(BUILD),$(CMAKE_FLAGS))
 
 build: configure
 	cmake --build $(BUILD) --parallel $(JOBS)
@@ -123,13 +127,46 @@ bench:
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
-# A Debian package of the same files under /usr, $(BUILD)/veskar_<version>_<arch>.deb,
-# checked by lintian.
+# A Debian package of the same files under /usr,
+# $(PACKAGE_BUILD)/veskar_<version>_<arch>.deb, checked by lintian. Built as
+# the distribution builds its own, with every hardening flag dpkg-buildflags
+# gives (CMake reads neither CPPFLAGS nor LDFLAGS by itself), and
+# reproducibly: every time stamp in it is the last commit's (or, outside a
+# git checkout, the changelog's date).
+PACKAGE_BUILD ?= build-package
+export DEB_BUILD_MAINT_OPTIONS ?= hardening=+all
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || \
+  date -d "$$(sed -n 's/^ -- .*>  //p' packaging/changelog.in)" +%s)
+PACKAGE_FLAGS = -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=None \
+  -DCMAKE_CXX_FLAGS="$(shell dpkg-buildflags --get CPPFLAGS 2>/dev/null) $(shell dpkg-buildflags --get CXXFLAGS 2>/dev/null)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(shell dpkg-buildflags --get LDFLAGS 2>/dev/null)" $(CMAKE_FLAGS)
 package:
 	$(call install-packages,$(PACKAGE_PACKAGES))
-	$(MAKE) --no-print-directory build
-	cd $(BUILD) && cpack -G DEB
-	lintian --fail-on error,warning $(BUILD)/veskar_*.deb
+	$(MAKE) --no-print-directory package-build
+	cd $(PACKAGE_BUILD) && rm -f veskar_*.deb && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack -G DEB
+	@echo "lintian -I --pedantic $(PACKAGE_BUILD)/veskar_*.deb"; \
+	tags=$$(lintian -I --pedantic --fail-on error,warning $(PACKAGE_BUILD)/veskar_*.deb) || failed=1; \
+	[ -z "$$tags" ] || printf '%s\n' "$$tags"; \
+	if [ -n "$${failed-}" ] || printf '%s\n' "$$tags" | grep -v ': binary-has-unneeded-section ' | grep -q .; then \
+	  echo "lintian: the package has a tag beyond the compiler's .comment section" >&2; exit 1; fi
+
+# A make of its own, so that dpkg-buildflags (just installed) is there when
+# the flags are computed.
+package-build:
+	$(call configure-build,$(PACKAGE_BUILD),$(PACKAGE_FLAGS))
+	cmake --build $(PACKAGE_BUILD) --parallel $(JOBS)
+
+# The release a distribution fetches: veskar-VERSION.tar.gz of the last
+# commit (the tracked files only; the version is project()'s in
+# CMakeLists.txt), its time stamps the commit's, so that the same commit
+# always gives the same archive.
+VERSION = $(shell sed -n 's/^project(veskar VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+dist:
+	@if [ -n "$$(git status --porcelain --untracked-files=no)" ]; then \
+	  echo "make dist: tracked files have changes that are not committed; the archive is of the last commit" >&2; \
+	  exit 1; fi
+	git archive --format=tar.gz --prefix=veskar-$(VERSION)/ -o veskar-$(VERSION).tar.gz HEAD
+	@echo "veskar-$(VERSION).tar.gz"
 
 # armhf (32 bits, long double a double, char unsigned) built with the cross
 # compiler; the unit tests, the terminal tests and the transcripts run under
@@ -151,7 +188,7 @@ i386:
 	cd $(I386_BUILD) && $(CTEST) -LE exhaustive
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(CROSS_BUILD) $(I386_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(CROSS_BUILD) $(I386_BUILD) $(PACKAGE_BUILD)
 
 # clang-tidy (checks in .clang-tidy) over the program's sources, and the
 # clang-format style (.clang-format) over every C++ file. clang-tidy's findings
