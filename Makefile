@@ -160,7 +160,7 @@ package-build:
 # commit (the tracked files only; the version is project()'s in
 # CMakeLists.txt), its time stamps the commit's, so that the same commit
 # always gives the same archive.
-VERSION = $(shell sed -n 's/^project(veskar VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+VERSION = $(shell sed -n 's/^project.veskar VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 dist:
 	@if [ -n "$$(git status --porcelain --untracked-files=no)" ]; then \
 	  echo "make dist: tracked files have changes that are not committed; the archive is of the last commit" >&2; \
