@@ -30,7 +30,7 @@ TEST_PACKAGES += xterm xvfb xdotool
 LINT_PACKAGES := $(BUILD_PACKAGES) clang-tidy clang-format
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang libclang-rt-14-dev
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev time
-PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev lintian man-db groff-base
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev lintian man-db groff-base mandoc
 # The armhf cross build run under qemu-user (make cross); its libraries come
 # from the armhf architecture of the same archive.
 CROSS_PACKAGES := g++-arm-linux-gnueabihf qemu-user googletest cmake ninja-build pkg-config
@@ -70,11 +70,13 @@ deps:
 define configure-build
 @stamp=$(1)/make-configure.flags; \
 if [ -f $(1)/CMakeCache.txt ]; then generator=""; else generator="$(GENERATOR)"; fi; \
-if [ ! -f $$stamp ] || [ "$$(cat $$stamp)" != "$(2)" ] || [ /var/lib/dpkg/status -nt $$stamp ]; then \
-  echo "cmake -S . -B $(1) $$generator $(2)"; \
-  cmake -S . -B $(1) $$generator $(2) && echo "$(2)" > $$stamp; \
+if [ ! -f $$stamp ] || [ "$$(cat $$stamp)" != $(call shell-quote,$(2)) ] || [ /var/lib/dpkg/status -nt $$stamp ]; then \
+  printf 'cmake -S . -B %s %s%s\n' $(1) "$${generator:+$$generator }" $(call shell-quote,$(2)); \
+  cmake -S . -B $(1) $$generator $(2) && printf '%s\n' $(call shell-quote,$(2)) > $$stamp; \
 fi
 endef
+# $(call shell-quote,TEXT): TEXT as one word of sh.
+shell-quote = '$(subst ','\'',$(1))'
 
 configure:
 	$(call configure-build,$(BUILD),$(CMAKE_FLAGS))
