@@ -198,5 +198,5 @@ clean:
 lint:
 	$(call install-packages,$(LINT_PACKAGES))
 	$(MAKE) --no-print-directory build
-	ls src/console/*.cpp src/factoring/*.cpp src/main.cpp | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet 2>/dev/null
+	ls src/*/*.cpp src/main.cpp | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet 2>/dev/null
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <random>
 
-#include "console/numtext.h"
+#include "numbers/numtext.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/host_posix.h"
-#include "console/printer_linux.h"
 #include "factoring/exit_status.h"
 #include "factoring/program.h"
 #include "factoring/usage.h"
+#include "posix/host_posix.h"
+#include "posix/printer_linux.h"
 
 int main(int argc, char** argv) {
   if (argc > 1) {

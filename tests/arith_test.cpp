@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/arith.h"
+#include "numbers/arith.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/display.h"
+#include "editor/display.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/editor.h"
+#include "editor/editor.h"
 #include "support/vterm_screen.h"
 
 namespace veskar {

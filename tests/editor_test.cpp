@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/editor.h"
+#include "editor/editor.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/numtext.h"
+#include "numbers/numtext.h"
 #include "support/numtext_reference.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console/numtext.h"
+#include "numbers/numtext.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // The command's input written from a thread: every byte once and in order,
 // soon without being asked, the reader's end seen, a full pipe timed from the
 // last byte taken.
-#include "console/pipe_writer.h"
+#include "posix/pipe_writer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

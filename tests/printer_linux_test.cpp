@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The printer channel on real devices: a pseudo-terminal, /dev/full, paths
 // that are no printer, spooler commands, a device that stops taking bytes.
-#include "console/printer_linux.h"
+#include "posix/printer_linux.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

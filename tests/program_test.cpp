@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "console/line_ends.h"
 #include "console/runtime.h"
 #include "twins/memory_host.h"
 #include "twins/memory_printer.h"
@@ -76,6 +77,46 @@ TEST(ProgramEnd, TranscriptUnchangedByAJob) {
   EXPECT_TRUE(withJob.out.ends_with("(Y/N) ? n\r\n")) << withJob.out;
   EXPECT_FALSE(withJob.out.ends_with("\r\n\r\n"));
 }
+
+// Input that runs out over lines ended by LF alone gets a note on standard
+// error after the report; nothing else does, and standard output and the
+// status stay what they are.
+struct NoteCase {
+  const char* name;
+  const char* input;
+  bool inputIsConsole;
+  int status;
+  bool note;
+};
+
+void PrintTo(const NoteCase& c, std::ostream* os) { *os << c.name; }
+
+class LineEndNote : public ::testing::TestWithParam<NoteCase> {};
+
+TEST_P(LineEndNote, OnlyForAnEntryRunOnOverLfEndedLines) {
+  const NoteCase& c = GetParam();
+  MemoryHost host(c.input, c.inputIsConsole, c.inputIsConsole);
+  MemoryPrinter printer;
+  EXPECT_EQ(runVeskar(host, printer), c.status);
+  EXPECT_EQ(host.err, c.note ? std::string(kLineEndHint) : std::string());
+  EXPECT_EQ(host.out.find("veskar:"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, LineEndNote,
+    ::testing::Values(NoteCase{"LfOnly", "0\n1,5,6\nn\n", false, 62, true},
+                      // The LF after the CR that ended the last entry starts the one that runs out.
+                      NoteCase{"CrLf", "0\r\n1,5,6\r\n", false, 62, false},
+                      NoteCase{"CrOnly", "0\r1,5,6\r", false, 62, false},
+                      NoteCase{"LfCr", "0\n\r1,5,6\n\r", false, 62, false},
+                      NoteCase{"InsideACrLfLine", "0\r\n1,5", false, 62, false},
+                      NoteCase{"LastLineLfOnly", "0\r\n1,5,6\n", false, 62, true},
+                      // An entry that held a LF ended well; the run ends otherwise.
+                      NoteCase{"LfCrThenOverflow", "0\n\r1E30,1,1E30\n\r", false, 6, false},
+                      NoteCase{"BreakAfterLf", "0\n\x03", false, 130, false},
+                      // At a terminal a LF is Ctrl-J, typed by hand.
+                      NoteCase{"TerminalInput", "0\n", true, 62, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace veskar

@@ -5,6 +5,8 @@
 # CASE.env, when present, holds NAME=VALUE lines added to the environment.
 # CASE.printer, when present, must equal the file printer.out that the run
 # leaves in its working directory (@WORK@ in CASE.env) byte for byte.
+# CASE.err, when present, must equal its standard error byte for byte (an
+# empty one: nothing written there); without it standard error is shown.
 set -u
 binary=$1 case=$2
 work=$(mktemp -d)
@@ -15,7 +17,7 @@ if [ -f "$case.env" ]; then
     [ -n "$line" ] && envs+=("${line//@WORK@/$work}")
   done < "$case.env"
 fi
-( cd "$work" && env "${envs[@]}" "$binary" < "$case.in" | cat > "$work/actual" ; exit "${PIPESTATUS[0]}" )
+( cd "$work" && env "${envs[@]}" "$binary" < "$case.in" 2> "$work/stderr" | cat > "$work/actual" ; exit "${PIPESTATUS[0]}" )
 status=$?
 expected_status=$(tr -d '[:space:]' < "$case.status")
 ok=1
@@ -28,6 +30,15 @@ if [ -f "$case.printer" ] && ! cmp -s "$work/printer.out" "$case.printer"; then
   echo "printer output differs from $case.printer:"
   diff <(od -c "$case.printer") <(od -c "$work/printer.out" 2>&1) | head -40
   ok=0
+fi
+if [ -f "$case.err" ]; then
+  if ! cmp -s "$work/stderr" "$case.err"; then
+    echo "standard error differs from $case.err:"
+    diff <(od -c "$case.err") <(od -c "$work/stderr") | head -40
+    ok=0
+  fi
+else
+  cat "$work/stderr" >&2
 fi
 if [ "$status" != "$expected_status" ]; then
   echo "exit status $status, expected $expected_status"

@@ -3,7 +3,7 @@
 // (64-bit significand, its exponent range and its subnormals), so that the
 // reference is independent of the machine: every result must have the same
 // bits as the correctly rounded one.
-#include "console/softextended.h"
+#include "numbers/softextended.h"
 
 #include <gtest/gtest.h>
 #include <mpfr.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // UInt128 against the compiler's own 128-bit integer where there is one, and
 // division against its defining identity everywhere.
-#include "console/uint128.h"
+#include "numbers/uint128.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/host.h"
-#include "console/keys.h"
+#include "editor/key_decoder.h"
+#include "host/host.h"
 
 namespace veskar::test {
 
@@ -39,6 +39,10 @@ class MemoryHost : public Host {
     } else if (inputIsConsole_) {
       echo.append(bytes);
     }
+  }
+  void writeError(std::string_view text) override {
+    flushOut();
+    err.append(text);
   }
   InputEvent readIn() override {
     if (flushedOut != out.size()) unflushedAtRead = true;
@@ -100,6 +104,7 @@ class MemoryHost : public Host {
 
   std::string out;               // standard output
   std::string echo;              // the terminal behind standard input, when output is redirected
+  std::string err;               // standard error
   std::size_t flushedOut = 0;    // how much of out has been flushed
   bool unflushedAtRead = false;  // a read came while part of out was not flushed
   // Each write to the screen, and the flushed standard output at its time.

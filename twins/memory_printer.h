@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/printer_device.h"
+#include "host/printer_device.h"
 
 namespace veskar::test {
 

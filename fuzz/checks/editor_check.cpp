@@ -12,8 +12,8 @@
 #include <string>
 
 #include "checks/check.h"
-#include "console/editor.h"
-#include "console/keys.h"
+#include "editor/editor.h"
+#include "editor/key_decoder.h"
 
 namespace veskar::fuzz {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "checks/check.h"
-#include "console/keys.h"
+#include "editor/key_decoder.h"
 
 namespace veskar::fuzz {
 namespace {

@@ -19,8 +19,8 @@
 
 #include "checks/check.h"
 #include "console/console.h"
-#include "console/keys.h"
-#include "console/lineinput.h"
+#include "console/prompted_entry.h"
+#include "editor/key_decoder.h"
 #include "twins/memory_host.h"
 #include "twins/memory_printer.h"
 

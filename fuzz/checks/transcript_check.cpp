@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "console/input.h"
-#include "console/numtext.h"
+#include "console/fields.h"
+#include "numbers/numtext.h"
 
 namespace veskar::fuzz {
 namespace {

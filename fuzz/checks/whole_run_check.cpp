@@ -25,7 +25,7 @@
 
 #include "checks/check.h"
 #include "checks/transcript_check.h"
-#include "console/input.h"
+#include "console/fields.h"
 #include "console/printer.h"
 #include "console/runtime.h"
 #include "factoring/program.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "console/host.h"
-#include "console/numtext.h"
+#include "host/host.h"
+#include "numbers/numtext.h"
 
 namespace veskar {
 namespace {
@@ -116,6 +116,12 @@ void ScreenChannel::writeText(std::string_view text) {
 
 void ScreenChannel::writeLineEnd() {
   host_.writeOut("\r\n");
+  column_ = 0;
+  lineText_.clear();
+}
+
+void ScreenChannel::writeLines(std::string_view lines) {
+  host_.writeOut(lines);
   column_ = 0;
   lineText_.clear();
 }

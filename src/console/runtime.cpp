@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "console/line_ends.h"
 
 namespace veskar {
 
@@ -51,6 +52,7 @@ int runProgram(Console& console, EndActions& endActions, const std::function<voi
   Host& host = console.host;
   ScreenChannel& screen = console.screen;
   bool errorFlag = false;
+  bool lineEndHint = false;
   int status = 0;
   try {
     body();
@@ -60,6 +62,8 @@ int runProgram(Console& console, EndActions& endActions, const std::function<voi
     screen.writeLineEnd();
     errorFlag = true;
     status = static_cast<int>(e.number);
+    lineEndHint = e.number == ErrorNumber::inputPastEnd && !host.inputIsConsole() &&
+                  console.lineEnds.entryRanOverLineFeed();
   } catch (const BreakAtPrompt&) {
     host.discardPendingInput();
     screen.writeText("*Break*");
@@ -78,6 +82,7 @@ int runProgram(Console& console, EndActions& endActions, const std::function<voi
     screen.writeLineEnd();
   }
   host.flushOut();
+  if (lineEndHint) host.writeError(kLineEndHint);
   return status;
 }
 

@@ -105,7 +105,8 @@ struct Console;
 // Runs body (the dialogue) and then the program end, whichever way the run
 // ends; returns the exit status. The report, "*Break*" and the closing prompt
 // go through the console's screen channel, whose column then says whether the
-// screen line was left open.
+// screen line was left open. When redirected input ran out over lines ended
+// by LF alone, a note saying so follows on standard error (LineEndWatch).
 int runProgram(Console& console, EndActions& endActions, const std::function<void()>& body);
 
 }  // namespace veskar

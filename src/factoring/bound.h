@@ -4,7 +4,7 @@
 // whether the progress report is switched on (figure above 10000).
 #pragma once
 
-#include "console/arith.h"
+#include "numbers/arith.h"
 
 namespace veskar {
 

@@ -4,12 +4,12 @@
 #include <array>
 #include <string>
 
-#include "console/arith.h"
 #include "console/console.h"
-#include "console/lineinput.h"
+#include "console/prompted_entry.h"
 #include "factoring/bound.h"
 #include "factoring/report.h"
 #include "factoring/search.h"
+#include "numbers/arith.h"
 
 namespace veskar {
 namespace {

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "factoring/program.h"
 
-#include "console/arith.h"
 #include "console/console.h"
-#include "console/host.h"
 #include "console/printer.h"
-#include "console/printer_device.h"
 #include "console/runtime.h"
 #include "factoring/dialogue.h"
+#include "host/host.h"
+#include "host/printer_device.h"
+#include "numbers/arith.h"
 
 namespace veskar {
 

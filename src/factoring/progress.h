@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "console/arith.h"
 #include "console/print.h"
+#include "numbers/arith.h"
 
 namespace veskar {
 

@@ -55,7 +55,8 @@ std::string usageText() {
              "then A,B,C for each problem, then Y or N for another problem.\n"
              "\n"
              "Input lines end with CR (Enter at a terminal; CR LF in a file or pipe;\n"
-             "a line ended by LF alone does not end the entry).\n"
+             "a line ended by LF alone does not end the entry). LF-ended lines convert\n"
+             "with: sed 's/$/\\r/'\n"
              "\n") +
          exitStatusLines() +
          "\n"

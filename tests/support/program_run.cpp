@@ -21,6 +21,22 @@ namespace veskar::test {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The "syscw" line of /proc/PID/io, which stays readable while the ended
+// process waits to be reaped.
+long writeCallsOf(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string name;
+  long value = 0;
+  while (io >> name >> value) {
+    if (name == "syscw:") return value;
+  }
+  return -1;
+}
+
+}  // namespace
+
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -87,8 +103,11 @@ ProgramRun ProgramRunner::run(const std::string& input,
   ProgramRun result;
   int status = 0;
   for (;;) {
-    const pid_t r = ::waitpid(pid, &status, WNOHANG);
-    if (r == pid) {
+    siginfo_t ended{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        ended.si_pid == pid) {
+      result.writeCalls = writeCallsOf(pid);
+      ::waitpid(pid, &status, 0);
       result.exited = WIFEXITED(status);
       result.status = result.exited ? WEXITSTATUS(status) : -1;
       break;

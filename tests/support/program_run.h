@@ -20,6 +20,9 @@ struct ProgramRun {
   bool exited = false;
   int status = -1;
   std::chrono::steady_clock::duration took{};
+  // The write calls the process made, read from /proc once it had ended
+  // (before it was reaped); -1 where the system does not count them.
+  long writeCalls = -1;
 };
 
 class ProgramRunner {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "console/cp437.h"
+#include "editor/cp437.h"
 
 namespace veskar::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/arith.h"
+#include "numbers/arith.h"
 
 namespace veskar::test {
 

@@ -1,0 +1,513 @@
+// SPDX-License-Identifier: MIT
+// The key decoder and the key bindings of the line editor.
+//
+// The grammar of the bytes a terminal sends for one key. ESC is 27, DEL 127;
+// P, I and F are a CSI's parameter bytes (0x30 to 0x3F), intermediate bytes
+// (0x20 to 0x2F) and final byte (0x40 to 0x7E).
+//
+//   key    = ESC                 the Esc key, when a pause follows it
+//          | DEL                 Backspace
+//          | utf8                a character, on a UTF-8 terminal
+//          | byte                any other byte: a character, or a control key
+//                                by its code (every byte >= 128 without UTF-8)
+//          | ESC "[" P* F        CSI, finals below
+//          | ESC "O" digit* F    SS3, finals below; the digits: the modifier
+//          | ESC "[" "[" A-E     F1 to F5 of the Linux console
+//          | ESC rest            see "ESC followed by" below
+//   utf8   = C2-DF cont | E0-EF cont cont | F0-F4 cont cont cont  (cont 80-BF)
+//            taken as the console code that shows it. Overlong forms,
+//            surrogates, code points past 10FFFF, characters without a
+//            console code, stray continuation bytes and other leads are
+//            swallowed.
+//   P*     = n ";" m ";" c       numbers; what follows ":" in one of them
+//                                (a sub-parameter) is ignored
+//
+// CSI finals; n is the first parameter, m the second (the modifier):
+//   A B C D      Up, Down, Right, Left       (ESC [ 1 ; 5 C is Ctrl-Right)
+//   H F          Home, End
+//   E G          keypad 5 (Begin)
+//   P Q R S      F1 to F4
+//   Z            Shift-Tab, whatever m says
+//   a b c d      Shift with Up, Down, Right, Left (rxvt)
+//   n ~          1, 7 Home; 2 Insert; 3 Delete; 4, 8 End; 5 PgUp; 6 PgDn;
+//                11-15 F1-F5; 17-21 F6-F10; 23, 24 F11, F12; 25, 26, 28, 29
+//                and 31-34 Shift with F3 to F10 (rxvt, Linux console)
+//   n ^, n $, n @   the keys of n ~ with Ctrl, Shift, Ctrl and Shift (rxvt);
+//                "$" ends the sequence only after a parameter byte
+//   27 ; m ; c ~    the character of code c with m (xterm modifyOtherKeys)
+//   c ; m u      the character of code c with m (kitty)
+//   n ; m R      a cursor position report: row n, column m (both present;
+//                F3 with modifiers, CSI 1 ; m R, reads the same: see the
+//                bindings)
+// A CSI with intermediate bytes, with a private parameter (first byte "<",
+// "=", ">" or "?"), or with another final or n is swallowed, and so is a
+// mouse report in the old form, ESC [ M and three bytes of any value.
+//
+// SS3 finals: A to H and P to S as for CSI, with the digits as m (the old
+// form ESC O 5 D); a b c d Ctrl with Up, Down, Right, Left (rxvt); j to y the
+// application keypad's * + , - . / 0 to 9; M its Enter (13); X its "=".
+//
+// Modifiers: m = 1 + (Shift 1, Alt 2, Ctrl 4, Meta 8); Meta counts as Alt,
+// and m absent or below 2 means none. A character reported with Ctrl folds
+// into its control code: a letter to 1-26; "@", space, "2" to 0; "[", "3" to
+// 27; "\", "4" to 28; "]", "5" to 29; "^", "6" to 30; "_", "-", "/", "7" to
+// 31; Enter (13) to 10; 8 and 127 stay; any other is a key without meaning.
+// Of a character report, 9 with Shift is Shift-Tab, 8 and 127 are Backspace;
+// only Alt stays on the others.
+//
+// ESC followed by:
+//   a pause                    Esc
+//   "[" or "O", then a pause   Alt-[, Alt-O
+//   "O", then no final byte    Alt-O; that byte starts the next key
+//   ESC "[" or ESC "O"         Alt with the key of that CSI or SS3 sequence
+//                              when it is a named key; else Esc first
+//   ESC, then anything else    Esc; the second ESC starts the next key
+//   another control code       Esc; that code is the next key
+//   anything else              Alt with the key that starts there (Alt-x,
+//                              Alt with Backspace, Alt with a UTF-8 character)
+//
+// Broken sequences: a byte that cannot continue a sequence ends it; the bytes
+// before it are swallowed as one, and that byte starts the next key. A
+// sequence cut short by a pause is swallowed whole. A complete sequence that
+// names no key of ours is swallowed.
+
+#include "editor/key_decoder.h"
+
+#include <array>
+
+#include "editor/cp437.h"
+
+namespace veskar {
+namespace {
+
+constexpr unsigned char kEsc = 27;
+
+Decoded keyOf(Key key, std::size_t length) { return {DecodeStatus::key, key, length}; }
+Decoded needMore() { return {}; }
+Decoded swallow(std::size_t length) { return {DecodeStatus::swallowed, {}, length}; }
+
+Key byteKey(unsigned char code, std::uint8_t mods = 0) { return {KeyName::byte, code, mods}; }
+Key named(KeyName name, std::uint8_t mods = 0, unsigned char code = 0) { return {name, code, mods}; }
+
+// xterm's modifier parameter: 1 + (Shift 1, Alt 2, Ctrl 4, Meta 8).
+std::uint8_t modsFromParam(int param) {
+  if (param < 2) return 0;
+  const int bits = param - 1;
+  std::uint8_t mods = 0;
+  if (bits & 1) mods |= kShift;
+  if (bits & (2 | 8)) mods |= kAlt;
+  if (bits & 4) mods |= kCtrl;
+  return mods;
+}
+
+bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+Decoded decodeUtf8(std::string_view b, bool final) {
+  const auto lead = static_cast<unsigned char>(b[0]);
+  std::size_t need;
+  char32_t cp;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    need = 2;
+    cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    need = 3;
+    cp = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    need = 4;
+    cp = lead & 0x07;
+  } else {
+    return swallow(1);  // a stray continuation byte or an invalid lead
+  }
+  for (std::size_t i = 1; i < need; ++i) {
+    if (i >= b.size()) return final ? swallow(i) : needMore();
+    const auto c = static_cast<unsigned char>(b[i]);
+    if ((c & 0xC0) != 0x80) return swallow(i);
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  const bool overlong = (need == 3 && cp < 0x800) || (need == 4 && cp < 0x10000);
+  if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return swallow(need);
+  const int code = cp437TypedCode(cp);
+  if (code < 0) return swallow(need);  // a character the console cannot show
+  return keyOf(Key{KeyName::text, static_cast<unsigned char>(code), 0}, need);
+}
+
+// A character reported with its modifiers (kitty's CSI code;mods u, xterm's
+// modifyOtherKeys CSI 27;mods;code ~): Ctrl folds into the control code.
+Decoded charKey(int code, std::uint8_t mods, std::size_t length) {
+  if (code < 0) return swallow(length);
+  if (mods & kCtrl) {
+    if (isLetter(code)) {
+      code &= 0x1F;
+    } else if (code == '@' || code == ' ' || code == '2') {
+      code = 0;
+    } else if (code == '[' || code == '3') {
+      code = kEsc;
+    } else if (code == '\\' || code == '4') {
+      code = 28;
+    } else if (code == ']' || code == '5') {
+      code = 29;
+    } else if (code == '^' || code == '6') {
+      code = 30;
+    } else if (code == '_' || code == '-' || code == '/' || code == '7') {
+      code = 31;
+    } else if (code == 13) {
+      code = 10;
+    } else if (code != 8 && code != 127) {
+      return keyOf(named(KeyName::unknown), length);
+    }
+  }
+  const std::uint8_t alt = mods & kAlt;
+  if (code == 9 && (mods & kShift)) return keyOf(named(KeyName::shiftTab), length);
+  if (code == 8 || code == 127) return keyOf(named(KeyName::backspace, alt), length);
+  if (code < 128) return keyOf(byteKey(static_cast<unsigned char>(code), alt), length);
+  const int typed = cp437TypedCode(static_cast<char32_t>(code));
+  if (typed < 0) return swallow(length);
+  return keyOf(Key{KeyName::text, static_cast<unsigned char>(typed), alt}, length);
+}
+
+// CSI n ~ (and rxvt's n ^, n $, n @): the editing keys and F1 to F12. rxvt
+// and the Linux console send Shift-F3 to Shift-F10 as F13 to F20.
+Decoded tildeKey(int number, std::uint8_t mods, std::size_t length) {
+  auto key = [&](KeyName name) { return keyOf(named(name, mods), length); };
+  auto function = [&](int n, std::uint8_t extra = 0) {
+    return keyOf(named(KeyName::function, mods | extra, static_cast<unsigned char>(n)), length);
+  };
+  switch (number) {
+    case 1:
+    case 7:
+      return key(KeyName::home);
+    case 2:
+      return key(KeyName::insert);
+    case 3:
+      return key(KeyName::del);
+    case 4:
+    case 8:
+      return key(KeyName::end);
+    case 5:
+      return key(KeyName::pageUp);
+    case 6:
+      return key(KeyName::pageDown);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return function(number - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return function(number - 11);
+    case 23:
+    case 24:
+      return function(number - 12);
+    case 25:
+    case 26:
+      return function(number - 22, kShift);
+    case 28:
+    case 29:
+      return function(number - 23, kShift);
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+      return function(number - 24, kShift);
+    default:
+      return swallow(length);
+  }
+}
+
+struct Params {
+  int value[3] = {-1, -1, -1};
+};
+
+// Numbers separated by ';'; sub-parameters after ':' are ignored.
+Params parseParams(std::string_view p) {
+  Params params;
+  std::size_t index = 0;
+  bool inSub = false;
+  for (char c : p) {
+    if (c == ';') {
+      ++index;
+      inSub = false;
+    } else if (c == ':') {
+      inSub = true;
+    } else if (isDigit(c) && !inSub && index < 3) {
+      int& v = params.value[index];
+      if (v < 0) v = 0;
+      if (v < 100000) v = v * 10 + (c - '0');
+    }
+  }
+  return params;
+}
+
+Decoded cursorKey(char final, std::uint8_t mods, std::size_t length) {
+  switch (final) {
+    case 'A':
+      return keyOf(named(KeyName::up, mods), length);
+    case 'B':
+      return keyOf(named(KeyName::down, mods), length);
+    case 'C':
+      return keyOf(named(KeyName::right, mods), length);
+    case 'D':
+      return keyOf(named(KeyName::left, mods), length);
+    case 'H':
+      return keyOf(named(KeyName::home, mods), length);
+    case 'F':
+      return keyOf(named(KeyName::end, mods), length);
+    case 'E':
+    case 'G':
+      return keyOf(named(KeyName::begin, mods), length);
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return keyOf(named(KeyName::function, mods, static_cast<unsigned char>(final - 'P' + 1)), length);
+    default:
+      return swallow(length);
+  }
+}
+
+// rxvt: Shift with the arrows as CSI a to d, Ctrl with them as SS3 a to d.
+Decoded rxvtArrow(char final, std::uint8_t mods, std::size_t length) {
+  return cursorKey(static_cast<char>(final - 'a' + 'A'), mods, length);
+}
+
+Decoded csiKey(std::string_view paramText, char final, std::size_t length) {
+  if (!paramText.empty() && paramText[0] >= '<') return swallow(length);  // private: not a key
+  const Params p = parseParams(paramText);
+  const std::uint8_t mods = modsFromParam(p.value[1]);
+  switch (final) {
+    case 'Z':
+      return keyOf(named(KeyName::shiftTab), length);
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':
+      return rxvtArrow(final, kShift, length);
+    case '~':
+      if (p.value[0] == 27) return charKey(p.value[2], mods, length);
+      return tildeKey(p.value[0], mods, length);
+    case '^':
+      return tildeKey(p.value[0], kCtrl, length);
+    case '$':
+      return tildeKey(p.value[0], kShift, length);
+    case '@':
+      return tildeKey(p.value[0], kCtrl | kShift, length);
+    case 'u':
+      return charKey(p.value[0], mods, length);
+    case 'R':
+      if (p.value[0] >= 0 && p.value[1] >= 0) {
+        Key report = named(KeyName::cursorReport);
+        report.row = static_cast<unsigned>(p.value[0]);
+        report.column = static_cast<unsigned>(p.value[1]);
+        return keyOf(report, length);
+      }
+      return cursorKey(final, mods, length);
+    default:
+      return cursorKey(final, mods, length);
+  }
+}
+
+Decoded decodeCsi(std::string_view b, bool final) {
+  const std::size_t n = b.size();
+  if (n == 2) return final ? keyOf(byteKey('[', kAlt), 2) : needMore();
+  if (b[2] == '[') {  // the Linux console's F1 to F5: ESC [ [ A to E
+    if (n == 3) return final ? swallow(3) : needMore();
+    const char c = b[3];
+    if (c >= 'A' && c <= 'E')
+      return keyOf(named(KeyName::function, 0, static_cast<unsigned char>(c - 'A' + 1)), 4);
+    return (c >= 0x40 && c <= 0x7E) ? swallow(4) : swallow(3);
+  }
+  if (b[2] == 'M') {  // a mouse report: button, column, row as bytes
+    constexpr std::size_t kMouseReport = 6;
+    if (n < kMouseReport) return final ? swallow(n) : needMore();
+    return swallow(kMouseReport);
+  }
+  std::size_t i = 2;
+  while (i < n && b[i] >= 0x30 && b[i] <= 0x3F) ++i;
+  const std::size_t paramsEnd = i;
+  // rxvt ends Shift with an editing key in '$', elsewhere an intermediate byte.
+  if (i < n && b[i] == '$' && i > 2) return csiKey(b.substr(2, i - 2), '$', i + 1);
+  while (i < n && b[i] >= 0x20 && b[i] <= 0x2F) ++i;
+  if (i == n) return final ? swallow(n) : needMore();
+  const char c = b[i];
+  if (c < 0x40 || c > 0x7E) return swallow(i);  // broken off: that byte starts the next key
+  if (i != paramsEnd) return swallow(i + 1);
+  return csiKey(b.substr(2, paramsEnd - 2), c, i + 1);
+}
+
+Decoded decodeSs3(std::string_view b, bool final) {
+  const std::size_t n = b.size();
+  if (n == 2) return final ? keyOf(byteKey('O', kAlt), 2) : needMore();
+  std::size_t i = 2;
+  while (i < n && isDigit(b[i])) ++i;  // an old modifier form: ESC O 5 D
+  if (i == n) return final ? swallow(n) : needMore();
+  const char c = b[i];
+  if (c < 0x40 || c > 0x7E) return i == 2 ? keyOf(byteKey('O', kAlt), 2) : swallow(i);
+  const std::uint8_t mods = i > 2 ? modsFromParam(parseParams(b.substr(2, i - 2)).value[0]) : 0;
+  const std::size_t length = i + 1;
+  // The keypad in application mode.
+  static constexpr std::string_view kKeypad = "*+,-./0123456789";
+  if (c >= 'j' && c <= 'y') return keyOf(byteKey(static_cast<unsigned char>(kKeypad[c - 'j'])), length);
+  switch (c) {
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':
+      return rxvtArrow(c, kCtrl, length);
+    case 'M':
+      return keyOf(byteKey(13), length);
+    case 'X':
+      return keyOf(byteKey('='), length);
+    default:
+      return cursorKey(c, mods, length);
+  }
+}
+
+Decoded decodeFrom(std::string_view b, bool final, bool utf8);
+
+Decoded decodeEscape(std::string_view b, bool final, bool utf8) {
+  const Key esc = byteKey(kEsc);
+  if (b.size() == 1) return final ? keyOf(esc, 1) : needMore();
+  const auto c = static_cast<unsigned char>(b[1]);
+  if (c == '[') return decodeCsi(b, final);
+  if (c == 'O') return decodeSs3(b, final);
+  if (c == kEsc) {
+    // Alt with a key that is a sequence itself (ESC ESC [ A); else two Escs.
+    if (b.size() == 2) return final ? keyOf(esc, 1) : needMore();
+    if (b[2] != '[' && b[2] != 'O') return keyOf(esc, 1);
+    Decoded inner = decodeEscape(b.substr(1), final, utf8);
+    if (inner.status == DecodeStatus::needMore) return inner;
+    if (inner.status == DecodeStatus::swallowed) return swallow(inner.length + 1);
+    if (inner.key.name == KeyName::byte) return keyOf(esc, 1);
+    inner.key.mods |= kAlt;
+    inner.length += 1;
+    return inner;
+  }
+  if (c < 32) return keyOf(esc, 1);  // Esc, then that control key
+  Decoded inner = decodeFrom(b.substr(1), final, utf8);
+  if (inner.status != DecodeStatus::key) {
+    if (inner.status == DecodeStatus::swallowed) inner.length += 1;
+    return inner;
+  }
+  inner.key.mods |= kAlt;
+  inner.length += 1;
+  return inner;
+}
+
+Decoded decodeFrom(std::string_view b, bool final, bool utf8) {
+  if (b.empty()) return needMore();
+  const auto c = static_cast<unsigned char>(b[0]);
+  if (c == kEsc) return decodeEscape(b, final, utf8);
+  if (c == 127) return keyOf(named(KeyName::backspace), 1);
+  if (c >= 0x80 && utf8) return decodeUtf8(b, final);
+  return keyOf(byteKey(c), 1);
+}
+
+// ---- The key bindings -------------------------------------------------------
+
+using A = EditAction;
+
+// Codes 0 to 31: the control keys, typed at a terminal or read as bytes.
+constexpr std::array<EditAction, 32> kControlKeys = {
+    A::bell,          // 0   Ctrl-2
+    A::typeChar,      // 1   Ctrl-A
+    A::wordLeft,      // 2   Ctrl-B
+    A::breakKey,      // 3   Ctrl-C
+    A::typeChar,      // 4   Ctrl-D
+    A::deleteToEnd,   // 5   Ctrl-E
+    A::wordRight,     // 6   Ctrl-F
+    A::bell,          // 7   Ctrl-G
+    A::backspace,     // 8   Ctrl-H
+    A::tab,           // 9   Tab
+    A::lineFeed,      // 10  Ctrl-J
+    A::home,          // 11  Ctrl-K
+    A::bell,          // 12  Ctrl-L
+    A::accept,        // 13  Enter
+    A::end,           // 14  Ctrl-N
+    A::typeChar,      // 15  Ctrl-O
+    A::typeChar,      // 16  Ctrl-P
+    A::typeChar,      // 17  Ctrl-Q
+    A::toggleInsert,  // 18  Ctrl-R
+    A::typeChar,      // 19  Ctrl-S
+    A::none,          // 20  Ctrl-T: no function-key display row is offered
+    A::clearLine,     // 21  Ctrl-U
+    A::typeChar,      // 22  Ctrl-V
+    A::typeChar,      // 23  Ctrl-W
+    A::typeChar,      // 24  Ctrl-X
+    A::typeChar,      // 25  Ctrl-Y
+    A::typeChar,      // 26  Ctrl-Z
+    A::clearLine,     // 27  Esc
+    A::right,         // 28  Ctrl-\ (backslash)
+    A::left,          // 29  Ctrl-]
+    A::bell,          // 30  Ctrl-^
+    A::bell,          // 31  Ctrl-_
+};
+
+// Named keys by modifier. The first column that applies counts: with Alt,
+// else with Ctrl (Shift or not), else with Shift alone, else the key alone.
+struct NamedBinding {
+  KeyName name;
+  EditAction alone;
+  EditAction shift;
+  EditAction ctrl;
+  EditAction alt;
+};
+
+// clang-format off
+constexpr NamedBinding kNamedKeys[] = {
+    // name               alone            shift            ctrl            alt
+    {KeyName::text,      A::typeChar,     A::typeChar,     A::typeChar,    A::none},
+    {KeyName::backspace, A::backspace,    A::backspace,    A::none,        A::none},
+    {KeyName::up,        A::bell,         A::bell,         A::none,        A::none},
+    {KeyName::down,      A::bell,         A::bell,         A::none,        A::none},
+    {KeyName::left,      A::left,         A::left,         A::wordLeft,    A::none},
+    {KeyName::right,     A::right,        A::right,        A::wordRight,   A::none},
+    {KeyName::home,      A::home,         A::home,         A::bell,        A::none},
+    {KeyName::end,       A::end,          A::end,          A::deleteToEnd, A::none},
+    {KeyName::insert,    A::toggleInsert, A::toggleInsert, A::none,        A::none},
+    {KeyName::del,       A::deleteChar,   A::deleteChar,   A::none,        A::none},
+    {KeyName::pageUp,    A::bell,         A::bell,         A::bell,        A::none},
+    {KeyName::pageDown,  A::bell,         A::bell,         A::bell,        A::none},
+    {KeyName::function,  A::none,         A::bell,         A::bell,        A::bell},
+    {KeyName::shiftTab,  A::bell,         A::bell,         A::bell,        A::bell},
+    // begin (keypad 5) and unknown: no row, no action
+};
+// clang-format on
+
+// Alt with a one-byte key: the bell for a letter, a digit, "-" or "=".
+bool bellsWithAlt(unsigned char c) { return isLetter(c) || isDigit(c) || c == '-' || c == '='; }
+
+}  // namespace
+
+Decoded decodeKey(std::string_view bytes, bool final, bool utf8) { return decodeFrom(bytes, final, utf8); }
+
+EditAction actionForByte(unsigned char code) {
+  return code < kControlKeys.size() ? kControlKeys[code] : A::typeChar;
+}
+
+EditAction actionForKey(const Key& key) {
+  if (key.name == KeyName::cursorReport) {
+    if (key.row != 1) return A::none;
+    const Key f3 = named(KeyName::function, modsFromParam(static_cast<int>(key.column)), 3);
+    return actionForKey(f3);
+  }
+  const bool alt = (key.mods & kAlt) != 0;
+  if (key.name == KeyName::byte) {
+    if (alt) return bellsWithAlt(key.code) ? A::bell : A::none;
+    return actionForByte(key.code);
+  }
+  for (const NamedBinding& b : kNamedKeys) {
+    if (b.name != key.name) continue;
+    if (alt) return b.alt;
+    if (key.mods & kCtrl) return b.ctrl;
+    if (key.mods & kShift) return b.shift;
+    return b.alone;
+  }
+  return A::none;
+}
+
+}  // namespace veskar

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// Terminal keys: the bytes a terminal sends for one key press, decoded into
+// a key, and the key bindings of the line editor: which action each key, and
+// each byte of redirected input, stands for.
+//
+// Terminals send most editing keys as escape sequences, Alt with a key as ESC
+// and the key, and Backspace as DEL; the sequences accepted are listed at the
+// top of key_decoder.cpp. A lone Esc looks like the start of a sequence: only a pause
+// after it (the caller's timeout) tells it apart.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "editor/editor.h"
+#include "host/host_event.h"
+
+namespace veskar {
+
+enum class KeyName : std::uint8_t {
+  byte,       // one byte as typed: a character, or a control key by its code
+  text,       // a multibyte UTF-8 character, as the console code showing it
+  backspace,  // the Backspace key (DEL, 127, on a terminal)
+  up,
+  down,
+  left,
+  right,
+  home,
+  end,
+  insert,
+  del,
+  pageUp,
+  pageDown,
+  begin,     // keypad 5
+  function,  // F1 to F12 (code is the number), or a higher one
+  shiftTab,
+  cursorReport,  // the terminal's cursor position report, CSI row ; column R
+  unknown,       // a complete sequence that means no key of ours
+};
+
+inline constexpr std::uint8_t kShift = 1;
+inline constexpr std::uint8_t kAlt = 2;
+inline constexpr std::uint8_t kCtrl = 4;
+
+struct Key {
+  KeyName name = KeyName::unknown;
+  unsigned char code = 0;  // byte, text: the console code; function: the number
+  std::uint8_t mods = 0;   // kShift | kAlt | kCtrl
+  unsigned row = 0;        // cursorReport: the row and column, from 1
+  unsigned column = 0;
+
+  bool operator==(const Key&) const = default;
+};
+
+enum class DecodeStatus {
+  key,        // a whole key: key, length bytes
+  needMore,   // the bytes begin a key that needs more of them
+  swallowed,  // length bytes of a sequence without meaning, dropped whole
+};
+
+struct Decoded {
+  DecodeStatus status = DecodeStatus::needMore;
+  Key key;
+  std::size_t length = 0;
+};
+
+// Decodes the key at the start of bytes. final: no further byte follows in
+// time (the Esc timeout has passed), so a prefix is taken as what it is: a
+// lone ESC is the Esc key, ESC and one byte is Alt with that byte, a longer
+// broken sequence is swallowed. utf8: the terminal sends UTF-8, so bytes of
+// 128 and above form multibyte characters; otherwise each is a character.
+Decoded decodeKey(std::string_view bytes, bool final, bool utf8);
+
+// The binding of a single-byte key: codes 0 to 31 act as their control keys,
+// every other code is a character. Redirected input is read this way, byte
+// by byte.
+EditAction actionForByte(unsigned char code);
+
+// The binding of a terminal key, named keys with their modifiers included.
+// A cursor report that was not asked for is what xterm also sends for F3
+// with modifiers (CSI 1 ; m R) when its row is 1, else nothing.
+EditAction actionForKey(const Key& key);
+
+// A byte read on its own: the key of its code, with the byte as character.
+inline InputEvent keyOfByte(unsigned char code) {
+  return InputEvent::keyPress(actionForByte(code), static_cast<char>(code));
+}
+
+}  // namespace veskar

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+// The platform behind the console: the standard streams, the keyboard and the
+// console screen. The real adapter (host_posix) talks to file descriptors and
+// the terminal; tests use an in-memory twin (twins/memory_host.h).
+#pragma once
+
+#include <string_view>
+
+#include "host/display_style.h"
+#include "host/host_event.h"
+
+namespace veskar {
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Whether standard input / standard output are the console (a terminal).
+  virtual bool inputIsConsole() const = 0;
+  virtual bool outputIsConsole() const = 0;
+
+  // Standard output. Buffered: flushOut writes out what is buffered, at the
+  // end of the run and before a write elsewhere (the terminal, the printer)
+  // that must follow it. flushBeforeRead comes before the program waits for
+  // input, so that a user driving it through a pipe sees every prompt first;
+  // a host may keep the output buffered there when nobody waits for prompts.
+  virtual void writeOut(std::string_view bytes) = 0;
+  virtual void flushOut() = 0;
+  virtual void flushBeforeRead() { flushOut(); }
+
+  // The console screen, where the line editor echoes typed text: standard
+  // output when it is the console, else the terminal behind standard input,
+  // else nowhere.
+  virtual void writeEcho(std::string_view bytes) = 0;
+
+  // Standard error: a note for the user beside the dialogue, written after
+  // all of standard output so far.
+  virtual void writeError(std::string_view text) = 0;
+
+  // The next byte of standard input as a key of its own (its code's binding,
+  // the byte as its character), waiting for it; or an event: endOfInput at
+  // its end, ctrlBreak when a break (SIGINT) arrived since the last read. A
+  // terminal also reports resized (its size changed) and continued (the
+  // program was stopped and has been continued). On a terminal the key reader
+  // joins the bytes of one key press into that key.
+  virtual InputEvent readIn() = 0;
+  // The same, waiting at most the given time: timeout when nothing came.
+  virtual InputEvent readInWithin(int milliseconds) = 0;
+  // Whether a byte is waiting now (keys typed ahead).
+  virtual bool inputPending() = 0;
+  // The terminal behind standard input is taken as gone (it no longer
+  // answers): from now on every read is the end of input.
+  virtual void endInput() = 0;
+
+  // The console screen where the echo is shown: its width in columns (read
+  // anew after resized) and how it shows characters and cursor shapes.
+  virtual unsigned terminalWidth() = 0;
+  // Its rows; 0 when not known.
+  virtual unsigned terminalRows() = 0;
+  virtual DisplayStyle displayStyle() const = 0;
+  // What the terminal has shown of itself: whether it takes UTF-8.
+  virtual void setUtf8(bool utf8) = 0;
+
+  // Drops keys already typed at the console (nothing when input is redirected).
+  virtual void discardPendingInput() = 0;
+
+  // The closing prompt's pause, then one key read without echo.
+  virtual void pauseBriefly() = 0;
+  virtual void waitForKey() = 0;
+
+  // The run's hold on the console: the host's own break handling off (on a
+  // terminal, its raw mode) from beginRun; at endRun standard output is
+  // flushed and the terminal is back in the mode it had.
+  virtual void beginRun() = 0;
+  virtual void endRun() = 0;
+};
+
+}  // namespace veskar

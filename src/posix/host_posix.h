@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+// The real host: file descriptors 0 and 1, and the terminal when there is one.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "host/host.h"
+
+namespace veskar {
+
+class PosixHost final : public Host {
+ public:
+  PosixHost();
+  ~PosixHost() override;
+  PosixHost(const PosixHost&) = delete;
+  PosixHost& operator=(const PosixHost&) = delete;
+
+  bool inputIsConsole() const override { return inputIsConsole_; }
+  bool outputIsConsole() const override { return outputIsConsole_; }
+  void writeOut(std::string_view bytes) override;
+  void flushOut() override;
+  void flushBeforeRead() override;
+  void writeEcho(std::string_view bytes) override;
+  void writeError(std::string_view text) override;
+  InputEvent readIn() override;
+  InputEvent readInWithin(int milliseconds) override;
+  bool inputPending() override;
+  void endInput() override;
+  unsigned terminalWidth() override;
+  unsigned terminalRows() override;
+  DisplayStyle displayStyle() const override { return style_; }
+  void setUtf8(bool utf8) override;
+  void discardPendingInput() override;
+  void pauseBriefly() override;
+  void waitForKey() override;
+
+  // The terminal in raw mode and SIGINT taken as a break key for the run.
+  void beginRun() override;
+  void endRun() override;
+
+ private:
+  // An event, else a byte from the buffer, else the end of input once it has
+  // come; nothing when the buffer is empty.
+  std::optional<InputEvent> nextBuffered();
+  bool fill(int milliseconds);
+
+  bool inputIsConsole_;
+  bool outputIsConsole_;
+  bool promptsAwaited_;  // standard input is not a regular file or /dev/null
+  bool outputBroken_ = false;
+  int echoFd_ = -1;
+  int displayFd_ = -1;  // the terminal showing the screen, when there is one
+  DisplayStyle style_;
+  std::string out_;
+  char in_[4096];
+  std::size_t inPos_ = 0;
+  std::size_t inLen_ = 0;
+  bool inEnded_ = false;
+  // Keys typed before the run took the terminal passed its line discipline
+  // in canonical mode, which made a LF of each Enter: so many bytes of them
+  // are still to be read.
+  std::size_t cookedBytes_ = 0;
+  bool runStarted_ = false;
+};
+
+}  // namespace veskar

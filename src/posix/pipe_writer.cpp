@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: MIT
+#include "posix/pipe_writer.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace veskar {
+namespace {
+
+void drain(int eventFd) {
+  std::uint64_t count = 0;
+  while (::read(eventFd, &count, sizeof count) < 0 && errno == EINTR) {
+  }
+}
+
+// Blocks every signal in the calling thread while alive: a thread started
+// meanwhile inherits the mask, so the run's signals all reach the main
+// thread, whose handlers and waits expect them.
+class AllSignalsBlocked {
+ public:
+  AllSignalsBlocked() {
+    sigset_t all;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous_);
+  }
+  ~AllSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  AllSignalsBlocked(const AllSignalsBlocked&) = delete;
+  AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace
+
+PipeWriter::PipeWriter(int fd, std::chrono::milliseconds timeout) : fd_(fd), timeout_(timeout) {
+  wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wakeFd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+  try {
+    const AllSignalsBlocked blocked;
+    thread_ = std::thread([this] { run(); });
+  } catch (...) {
+    ::close(wakeFd_);
+    throw;
+  }
+}
+
+PipeWriter::~PipeWriter() {
+  stop();
+  ::close(wakeFd_);
+}
+
+PipeWriter::Outcome PipeWriter::put(std::string_view bytes) {
+  std::unique_lock lock(mutex_);
+  if (gone_) return Outcome::readerGone;
+  held_.append(bytes);
+  if (idle_ || held_.size() > kHoldLimit) wake();
+  // A full pipe: the statement waits for the command as its own write would,
+  // the timeout counting from the last byte the command took.
+  while (held_.size() > kHoldLimit && !gone_) {
+    const std::uint64_t before = bytesTaken_;
+    if (!taken_.wait_for(lock, timeout_, [&] { return gone_ || bytesTaken_ != before; }))
+      return Outcome::timedOut;
+  }
+  return gone_ ? Outcome::readerGone : Outcome::done;
+}
+
+std::string PipeWriter::stop() {
+  {
+    const std::lock_guard lock(mutex_);
+    if (!thread_.joinable()) return {};
+    stopping_ = true;
+    wakePending_ = false;
+    wake();
+  }
+  thread_.join();
+  const std::lock_guard lock(mutex_);
+  return std::move(held_);
+}
+
+bool PipeWriter::readerGone() {
+  const std::lock_guard lock(mutex_);
+  return gone_;
+}
+
+void PipeWriter::wake() {
+  if (wakePending_) return;
+  wakePending_ = true;
+  const std::uint64_t one = 1;
+  while (::write(wakeFd_, &one, sizeof one) < 0 && errno == EINTR) {
+  }
+}
+
+void PipeWriter::markGone() {
+  gone_ = true;
+  held_.clear();
+  taken_.notify_all();
+}
+
+// As much of what is held as the pipe takes now.
+void PipeWriter::writeHeld() {
+  while (!held_.empty()) {
+    const ssize_t n = ::write(fd_, held_.data(), held_.size());
+    if (n > 0) {
+      held_.erase(0, static_cast<std::size_t>(n));
+      bytesTaken_ += static_cast<std::uint64_t>(n);
+      taken_.notify_all();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    // EPIPE (the thread's SIGPIPE stays blocked, and goes with the thread),
+    // or the pipe failing some other way: either way no byte gets through.
+    markGone();
+    return;
+  }
+}
+
+void PipeWriter::run() {
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    if (!gone_) writeHeld();
+    // With nothing held the wait is for a wake or the reader's end (POLLERR
+    // comes whatever the events asked); with bytes held, for room too.
+    const bool waitsForRoom = !gone_ && !held_.empty();
+    const bool watchesPipe = !gone_;
+    idle_ = held_.empty();
+    wakePending_ = false;
+    lock.unlock();
+    pollfd watch[2] = {{wakeFd_, POLLIN, 0}, {fd_, static_cast<short>(waitsForRoom ? POLLOUT : 0), 0}};
+    ::poll(watch, watchesPipe ? 2 : 1, -1);
+    const bool woken = (watch[0].revents & POLLIN) != 0;
+    if (woken) drain(wakeFd_);
+    if (woken && !waitsForRoom) {
+      // New bytes after an idle spell: let more statements come, unless the
+      // limit or the stop sends another wake.
+      lock.lock();
+      wakePending_ = false;
+      idle_ = false;
+      const bool gathers = !stopping_;
+      lock.unlock();
+      pollfd gather{wakeFd_, POLLIN, 0};
+      if (gathers && ::poll(&gather, 1, static_cast<int>(kGather.count())) > 0) drain(wakeFd_);
+    }
+    lock.lock();
+    idle_ = false;
+    if (watchesPipe && (watch[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) markGone();
+  }
+}
+
+}  // namespace veskar

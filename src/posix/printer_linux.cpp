@@ -1,0 +1,465 @@
+// SPDX-License-Identifier: MIT
+#include "posix/printer_linux.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <linux/major.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+extern char** environ;
+
+namespace veskar {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// Devices that offer no readiness report answer poll at once; a write that
+// still finds them busy waits this long before it tries again.
+constexpr milliseconds kBusyRetry{10};
+
+// A year is as long as anyone waits for one byte; it keeps the arithmetic
+// below far from overflow.
+constexpr double kLongestTimeoutSeconds = 365.0 * 24 * 3600;
+
+bool parseSeconds(const char* text, milliseconds& out) {
+  if (text == nullptr || *text == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  const double seconds = std::strtod(text, &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(seconds) || seconds < 0) return false;
+  out = milliseconds(static_cast<long long>(std::min(seconds, kLongestTimeoutSeconds) * 1000.0));
+  return true;
+}
+
+// The parallel-port driver and the USB printer driver: they take the
+// abort-on-error control.
+bool isPrinterDriver(dev_t device) {
+  const unsigned majorNumber = major(device);
+  return majorNumber == LP_MAJOR || (majorNumber == USB_CHAR_MAJOR && minor(device) < 16);
+}
+
+timespec timespecOf(milliseconds duration) {
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(duration.count() / 1000);
+  t.tv_nsec = static_cast<long>(duration.count() % 1000) * 1'000'000;
+  return t;
+}
+
+void sleepFor(milliseconds duration) {
+  timespec pause = timespecOf(duration);
+  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+// Writing into a pipe whose reader has gone raises SIGPIPE. The last write
+// to the command must answer EPIPE instead, whatever the process does with
+// the signal by then (the run's end has put its own handling back), so the
+// signal is held back around it, and a SIGPIPE that the write raised is taken
+// away before it is let through again. (The writer's thread has every signal
+// blocked: its SIGPIPE goes with it.)
+class PipeSignalHeld {
+ public:
+  PipeSignalHeld() {
+    const sigset_t set = pipeSignal();
+    ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+    wasPending_ = pending();
+  }
+  ~PipeSignalHeld() {
+    if (!wasPending_) {
+      const sigset_t set = pipeSignal();
+      const timespec noWait{0, 0};
+      while (pending() && ::sigtimedwait(&set, nullptr, &noWait) < 0 && errno == EINTR) {
+      }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  PipeSignalHeld(const PipeSignalHeld&) = delete;
+  PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+ private:
+  static sigset_t pipeSignal() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    return set;
+  }
+  static bool pending() {
+    sigset_t set;
+    ::sigpending(&set);
+    return sigismember(&set, SIGPIPE) == 1;
+  }
+
+  sigset_t previous_;
+  bool wasPending_ = false;
+};
+
+// How often the wait for a command looks whether it has ended.
+constexpr milliseconds kCommandPoll{10};
+
+volatile std::sig_atomic_t waitInterrupted = 0;
+extern "C" void onWaitInterrupt(int) { waitInterrupted = 1; }
+
+// SIGINT taken as the end of the wait for a command, from before its input
+// ends until the wait is over; outside the waits it stays blocked.
+class InterruptCatch {
+ public:
+  InterruptCatch() {
+    waitInterrupted = 0;
+    struct sigaction onInt {};
+    onInt.sa_handler = onWaitInterrupt;
+    sigemptyset(&onInt.sa_mask);
+    onInt.sa_flags = 0;  // no restart: the wait returns at once
+    sigset_t intOnly;
+    sigemptyset(&intOnly);
+    sigaddset(&intOnly, SIGINT);
+    ::sigprocmask(SIG_BLOCK, &intOnly, &previousMask_);
+    ::sigaction(SIGINT, &onInt, &previousAction_);
+    letIn_ = previousMask_;
+    sigdelset(&letIn_, SIGINT);
+  }
+  ~InterruptCatch() {
+    ::sigaction(SIGINT, &previousAction_, nullptr);
+    ::sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
+  }
+  InterruptCatch(const InterruptCatch&) = delete;
+  InterruptCatch& operator=(const InterruptCatch&) = delete;
+  const sigset_t* letIn() const { return &letIn_; }
+
+ private:
+  sigset_t previousMask_;
+  sigset_t letIn_;
+  struct sigaction previousAction_ {};
+};
+
+// Waits for the command until the deadline. With catcher, a SIGINT ends the
+// wait; without, the signal mask is left as the run has it.
+CommandEnd awaitCommand(pid_t pid, steady_clock::time_point deadline, const InterruptCatch* catcher) {
+  for (;;) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) {
+      return WIFSIGNALED(status) ? CommandEnd{CommandEnd::Kind::signalled, WTERMSIG(status)}
+                                 : CommandEnd{CommandEnd::Kind::exited, WEXITSTATUS(status)};
+    }
+    // Reaped by someone else (SIGCHLD ignored): its end cannot be known.
+    if (r < 0 && errno == ECHILD) return CommandEnd{CommandEnd::Kind::exited, 0};
+    const auto remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
+    if (remaining.count() <= 0) return CommandEnd{CommandEnd::Kind::running, 0};
+    const timespec slice = timespecOf(std::min(remaining, kCommandPoll));
+    ::ppoll(nullptr, 0, &slice, catcher != nullptr ? catcher->letIn() : nullptr);
+    // Ctrl-C at the terminal reaches the command too: the interrupt is the
+    // answer, whether or not the command has ended of it meanwhile.
+    if (catcher != nullptr && waitInterrupted) return CommandEnd{CommandEnd::Kind::interrupted, 0};
+  }
+}
+
+// The last bytes for the command, which its writer had not written yet, as
+// far as the pipe takes them before the deadline or a SIGINT. How the job
+// went is told by the command's end.
+void writeRest(int fd, std::string_view bytes, steady_clock::time_point deadline,
+               const InterruptCatch& catcher) {
+  const PipeSignalHeld held;
+  while (!bytes.empty() && !waitInterrupted) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;  // EPIPE: it has gone
+    const auto remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
+    if (remaining.count() <= 0) return;
+    pollfd watch{fd, POLLOUT, 0};
+    const timespec wait = timespecOf(remaining);
+    sigset_t letIn = *catcher.letIn();
+    sigaddset(&letIn, SIGPIPE);
+    ::ppoll(&watch, 1, &wait, &letIn);
+  }
+}
+
+void writeToStandardError(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+std::string secondsText(milliseconds duration) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(duration.count()) / 1000.0);
+  return text;
+}
+
+}  // namespace
+
+PrinterSettings printerSettings(const char* printer, const char* timeout) {
+  PrinterSettings settings;
+  if (printer != nullptr && *printer != '\0') settings.target = printer;
+  milliseconds parsed{};
+  if (parseSeconds(timeout, parsed)) settings.timeout = parsed;
+  return settings;
+}
+
+PrinterSettings printerSettingsFromEnvironment() {
+  return printerSettings(std::getenv("VESKAR_PRINTER"), std::getenv("VESKAR_PRINTER_TIMEOUT"));
+}
+
+PrinterCondition conditionForWriteError(int error) {
+  switch (error) {
+    case ENOSPC:  // the parallel-port driver's answer for paper out
+      return PrinterCondition::outOfPaper;
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+    case ETIMEDOUT:
+      return PrinterCondition::notReady;
+    case EIO:  // printer off-line or in error; a terminal that hung up
+      return PrinterCondition::writeFault;
+    case ENXIO:
+    case ENODEV:
+      return PrinterCondition::noSuchUnit;
+    default:  // EPIPE (the command ended) among them
+      return PrinterCondition::otherFailure;
+  }
+}
+
+bool LinuxPrinterDevice::open() {
+  if (fd_ >= 0) return true;
+  const std::string& target = settings_.target;
+  if (!target.empty() && target[0] == '|') return startCommand(target.substr(1));
+  return openDevice(target);
+}
+
+bool LinuxPrinterDevice::openDevice(const std::string& path) {
+  // Non-blocking: neither the open (a serial line waiting for its carrier)
+  // nor a write (a printer that is off-line) may hang the run.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  if (::isatty(fd) == 1 && ::tcgetattr(fd, &savedTermios_) == 0) {
+    termiosSaved_ = true;
+    struct termios raw = savedTermios_;
+    raw.c_oflag &= static_cast<tcflag_t>(~OPOST);  // bytes reach the line unchanged
+    ::tcsetattr(fd, TCSANOW, &raw);
+  } else if (isPrinterDriver(st.st_rdev)) {
+    // Report paper out and off-line as errors instead of waiting for them.
+    ::ioctl(fd, LPABORT, 1);
+  }
+  fd_ = fd;
+  return true;
+}
+
+bool LinuxPrinterDevice::startCommand(const std::string& command) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  const int readEnd = ends[0];
+  const int writeEnd = ends[1];
+  ::fcntl(writeEnd, F_SETFL, ::fcntl(writeEnd, F_GETFL) | O_NONBLOCK);
+  // Before the command starts, so that a writer that cannot be had leaves
+  // no command behind.
+  try {
+    pipe_ = std::make_unique<PipeWriter>(writeEnd, settings_.timeout);
+  } catch (const std::exception&) {
+    ::close(readEnd);
+    ::close(writeEnd);
+    return false;
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, readEnd, STDIN_FILENO);
+  // What the command prints (a spooler's request id) must not enter the
+  // dialogue on standard output, which scripts compare byte for byte.
+  posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+  // The command gets the signals as a shell would give them, not as this
+  // program has set them for its own run (SIGPIPE ignored, SIGINT caught).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGINT);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  char shell[] = "/bin/sh";
+  char dashC[] = "-c";
+  std::string text = command;
+  char* argv[] = {shell, dashC, text.data(), nullptr};
+  pid_t child = -1;
+  const int spawned = ::posix_spawn(&child, shell, &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(readEnd);
+  if (spawned != 0) {
+    pipe_.reset();
+    ::close(writeEnd);
+    return false;
+  }
+  fd_ = writeEnd;
+  child_ = child;
+  return true;
+}
+
+PrinterCondition conditionForCommandEnd(const CommandEnd& end) {
+  switch (end.kind) {
+    case CommandEnd::Kind::exited:
+      if (end.code == 0) return PrinterCondition::done;
+      // The shell's answers for a command it cannot run or cannot find.
+      if (end.code == 126 || end.code == 127) return PrinterCondition::noSuchUnit;
+      return PrinterCondition::otherFailure;
+    case CommandEnd::Kind::signalled:
+      return PrinterCondition::otherFailure;
+    case CommandEnd::Kind::running:
+    case CommandEnd::Kind::interrupted:
+      break;
+  }
+  return PrinterCondition::notReady;
+}
+
+std::string describeCommandEnd(const CommandEnd& end, milliseconds waited) {
+  switch (end.kind) {
+    case CommandEnd::Kind::exited: {
+      std::string text = "exited with status " + std::to_string(end.code);
+      if (end.code == 126) text += " (cannot be run)";
+      if (end.code == 127) text += " (not found)";
+      return text;
+    }
+    case CommandEnd::Kind::signalled: {
+      const char* name = ::sigabbrev_np(end.code);
+      return "was ended by signal " + std::to_string(end.code) +
+             (name ? std::string(" (SIG") + name + ")" : "");
+    }
+    case CommandEnd::Kind::running:
+      return "is still running after " + secondsText(waited) + " s and is left running";
+    case CommandEnd::Kind::interrupted:
+      break;
+  }
+  return "had not ended when the wait for it was interrupted";
+}
+
+LinuxPrinterDevice::~LinuxPrinterDevice() {
+  pipe_.reset();
+  close();
+  closeFd();
+}
+
+PrinterCondition LinuxPrinterDevice::write(std::string_view bytes) {
+  if (fd_ < 0) return PrinterCondition::refused;
+  if (child_ >= 0) return writeToCommand(bytes);
+  for (const char c : bytes) {
+    const PrinterCondition condition = writeByte(static_cast<unsigned char>(c));
+    if (condition != PrinterCondition::done) return condition;
+  }
+  return PrinterCondition::done;
+}
+
+PrinterCondition LinuxPrinterDevice::writeByte(unsigned char byte) {
+  const auto deadline = steady_clock::now() + settings_.timeout;
+  bool pollSaidReady = false;
+  for (;;) {
+    const ssize_t n = ::write(fd_, &byte, 1);
+    if (n == 1) return PrinterCondition::done;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return conditionForWriteError(errno);
+
+    // Busy: wait until the device can take the byte or the time is up.
+    auto remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
+    if (remaining.count() <= 0) return PrinterCondition::notReady;
+    if (pollSaidReady) {
+      sleepFor(std::min(remaining, kBusyRetry));
+      remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
+      if (remaining.count() <= 0) return PrinterCondition::notReady;
+    }
+    pollfd watch{fd_, POLLOUT, 0};
+    const int waitMs = static_cast<int>(std::min<long long>(remaining.count(), INT_MAX));
+    const int ready = ::poll(&watch, 1, waitMs);
+    if (ready < 0 && errno != EINTR) return conditionForWriteError(errno);
+    if (ready == 0) return PrinterCondition::notReady;
+    // Ready, or an error or hang-up that the next write reports.
+    pollSaidReady = ready > 0;
+  }
+}
+
+PrinterCondition LinuxPrinterDevice::writeToCommand(std::string_view bytes) {
+  switch (pipe_->put(bytes)) {
+    case PipeWriter::Outcome::done:
+      return PrinterCondition::done;
+    case PipeWriter::Outcome::timedOut:
+      return PrinterCondition::notReady;
+    case PipeWriter::Outcome::readerGone:
+      break;
+  }
+  // The command has closed its input: it has ended or is ending. Its end
+  // says whether it could be run at all.
+  end_ = awaitCommand(child_, steady_clock::now() + settings_.timeout, nullptr);
+  return conditionForCommandEnd(*end_) == PrinterCondition::noSuchUnit ? PrinterCondition::noSuchUnit
+                                                                       : PrinterCondition::otherFailure;
+}
+
+void LinuxPrinterDevice::close() {
+  if (fd_ < 0 || child_ >= 0) return;
+  if (termiosSaved_) {
+    ::tcsetattr(fd_, TCSANOW, &savedTermios_);
+    termiosSaved_ = false;
+  }
+  closeFd();
+}
+
+void LinuxPrinterDevice::closeFd() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+PrinterCondition LinuxPrinterDevice::finish() {
+  if (!hasJob()) return PrinterCondition::done;
+  finished_ = true;
+  if (!end_ || end_->kind == CommandEnd::Kind::running) {
+    const InterruptCatch catcher;
+    const auto deadline = steady_clock::now() + settings_.timeout;
+    writeRest(fd_, pipe_->stop(), deadline, catcher);
+    // The end of its input: the spooler has the whole job.
+    closeFd();
+    end_ = waitInterrupted ? CommandEnd{CommandEnd::Kind::interrupted, 0}
+                           : awaitCommand(child_, deadline, &catcher);
+  }
+  pipe_.reset();
+  closeFd();
+  const PrinterCondition condition = conditionForCommandEnd(*end_);
+  if (condition != PrinterCondition::done) {
+    writeToStandardError("veskar: printer command \"" + settings_.target.substr(1) + "\" " +
+                         describeCommandEnd(*end_, settings_.timeout) + "; the printout may be lost\n");
+  }
+  return condition;
+}
+
+}  // namespace veskar

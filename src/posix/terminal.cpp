@@ -1,0 +1,353 @@
+// SPDX-License-Identifier: MIT
+#include "posix/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <iterator>
+#include <string_view>
+
+#include "editor/display.h"
+#include "posix/write_all.h"
+
+namespace veskar {
+namespace {
+
+// Signals whose default action ends the process (SIGINT and SIGPIPE have
+// handlers of their own).
+constexpr int kEndingSignals[] = {SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,
+                                  SIGFPE,  SIGSEGV, SIGUSR1,   SIGUSR2, SIGALRM, SIGTERM,
+                                  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
+
+// The keyboard modes of the run, where a terminal knows them (others ignore
+// them): the keypad in application mode (ESC =), so that its Enter arrives as
+// ESC O M and not as a LF (tmux); xterm's Alt sending ESC and the key
+// (metaSendsEscape, DECSET 1036) instead of an 8-bit character; and xterm's
+// modifyOtherKeys, which reports Ctrl with a symbol (Ctrl-minus) as
+// CSI 27;5;code~ instead of the plain symbol. Reset at every end: the normal
+// keypad, 1036 off (xterm's default), modifyOtherKeys back to xterm's setting.
+constexpr std::string_view kKeyboardModes = "\x1b=\x1b[?1036h\x1b[>4;1m";
+constexpr std::string_view kKeyboardReset = "\x1b[>4m\x1b[?1036l\x1b>";
+
+// Everything the signal handlers touch: set before they are installed.
+struct State {
+  bool taken = false;
+  int inputFd = -1;
+  int displayFd = -1;
+  struct termios saved {};
+  struct termios raw {};
+  bool termiosSaved = false;
+  // What the run sends when it takes the terminal (and again when it is
+  // continued in the foreground), and what undoes it.
+  std::string_view hideCursor;
+  std::string_view restoreCursor;
+  std::string_view keyboardModes;
+  std::string_view keyboardReset;
+  int wakeRead = -1;  // a byte in this pipe: an event came (SIGCONT)
+  int wakeWrite = -1;
+  struct sigaction previousEnding[std::size(kEndingSignals)]{};
+  struct sigaction previousInterrupt {};
+  struct sigaction previousPipe {};
+  struct sigaction previousWinch {};
+  struct sigaction previousCont {};
+  struct sigaction previousTstp {};
+  sigset_t previousMask;
+  sigset_t waitMask;  // the mask while waiting for input: the events let in
+};
+State state;
+
+volatile std::sig_atomic_t breakSignalled = 0;
+volatile std::sig_atomic_t resizeSignalled = 0;
+volatile std::sig_atomic_t continueSignalled = 0;
+
+// tcsetattr from a background process group would stop the process with
+// SIGTTOU; blocked, the call goes through.
+void setTermios(int fd, int when, const struct termios& t) {
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, &old);
+  while (::tcsetattr(fd, when, &t) != 0 && errno == EINTR) {
+  }
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+// Async-signal-safe: only tcsetattr, write, poll and sigprocmask.
+void restoreTerminal(int when) {
+  const int savedErrno = errno;
+  if (state.displayFd >= 0) {
+    writeAll(state.displayFd, state.keyboardReset);
+    writeAll(state.displayFd, state.restoreCursor);
+  }
+  if (state.termiosSaved) setTermios(state.inputFd, when, state.saved);
+  errno = savedErrno;
+}
+
+// The raw mode, the keyboard modes and the hidden cursor.
+void applyRunModes(int when) {
+  if (state.termiosSaved) setTermios(state.inputFd, when, state.raw);
+  if (state.displayFd >= 0) {
+    writeAll(state.displayFd, state.keyboardModes);
+    writeAll(state.displayFd, state.hideCursor);
+  }
+}
+
+// Whether this process's group is the terminal's foreground group: only then
+// may it set modes or draw.
+bool inForeground() {
+  const int fd = state.inputFd >= 0 ? state.inputFd : state.displayFd;
+  return fd < 0 || ::tcgetpgrp(fd) == ::getpgrp();
+}
+
+// A stop signal is dropped by the kernel when the process group is orphaned
+// (no member has a parent in the session outside the group), as when the
+// program is a terminal's own command (tmux new-window veskar, xterm -e).
+// With the parent outside the session the program leads its own session, and
+// no other member (a printer command is its child) can link the group. A
+// group orphaned with the parent inside the session (a script run as the
+// terminal's command) is found out after the stop: no SIGCONT came.
+bool groupCertainlyOrphaned() { return ::getsid(::getppid()) != ::getsid(0); }
+
+bool continuePending() {
+  sigset_t pending;
+  sigemptyset(&pending);
+  return ::sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
+struct termios rawFrom(const struct termios& t) {
+  struct termios raw = t;
+  raw.c_iflag &= static_cast<tcflag_t>(
+      ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY));
+  raw.c_oflag &= static_cast<tcflag_t>(~OPOST);
+  raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | ISIG | IEXTEN));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+struct sigaction* previousFor(int sig) {
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    if (kEndingSignals[i] == sig) return &state.previousEnding[i];
+  }
+  return nullptr;
+}
+
+extern "C" void onInterrupt(int) { breakSignalled = 1; }
+extern "C" void onResize(int) { resizeSignalled = 1; }
+
+// Runs whenever the process continues (SIGCONT is never blocked during the
+// run), also in the middle of a search or of a read that the kernel stopped
+// with SIGTTIN, which then returns (no SA_RESTART) instead of waiting on in
+// cooked mode. In the foreground the run's modes are set again at once and
+// the reading of keys is told to redraw; continued in the background (bg) it
+// neither sets modes nor draws: the foreground gets its SIGCONT later (fg).
+extern "C" void onContinue(int) {
+  const int savedErrno = errno;
+  if (state.taken && inForeground()) {
+    applyRunModes(TCSANOW);
+    continueSignalled = 1;
+    if (state.wakeWrite >= 0) {
+      const char byte = 'c';
+      // A full pipe has a wake-up waiting already.
+      [[maybe_unused]] const ssize_t n = ::write(state.wakeWrite, &byte, 1);
+    }
+  }
+  errno = savedErrno;
+}
+
+// A stop asked for from outside (the keyboard's Ctrl-Z is a key): the shell
+// gets the terminal as it was, and the process stops as it would have. Where
+// no stop can happen (an orphaned group), the terminal stays raw and the run
+// goes on.
+extern "C" void onStop(int) {
+  const int savedErrno = errno;
+  if (state.taken && groupCertainlyOrphaned()) {
+    errno = savedErrno;
+    return;
+  }
+  if (state.taken) restoreTerminal(TCSANOW);
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  struct sigaction ours {};
+  ::sigaction(SIGTSTP, &dfl, &ours);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  ::raise(SIGTSTP);
+  ::sigaction(SIGTSTP, &ours, nullptr);
+  // SIGCONT is blocked inside this handler: when the process was stopped and
+  // continued, onContinue runs right after it returns and sets the modes
+  // again. No SIGCONT waiting means the kernel dropped the stop: set them
+  // here.
+  if (state.taken && !continuePending()) applyRunModes(TCSANOW);
+  errno = savedErrno;
+}
+
+// Restores the terminal, then lets the signal do what it did before the run
+// (by default: end the process), raised again with that disposition.
+extern "C" void onEnding(int sig) {
+  if (state.taken) restoreTerminal(TCSANOW);
+  if (struct sigaction* previous = previousFor(sig)) ::sigaction(sig, previous, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(sig);
+}
+
+// Closes the wake-up pipe, if any.
+void closeWakePipe() {
+  for (int* fd : {&state.wakeRead, &state.wakeWrite}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+}
+
+void install(int sig, void (*handler)(int), struct sigaction* previous) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigfillset(&sa.sa_mask);
+  // No SA_RESTART: a waiting read returns, so that the event is seen.
+  sa.sa_flags = 0;
+  ::sigaction(sig, &sa, previous);
+}
+
+}  // namespace
+
+void takeTerminal(const TerminalSetup& setup) {
+  if (state.taken) return;
+  state.inputFd = setup.inputFd;
+  state.displayFd = setup.displayFd;
+  state.termiosSaved = setup.inputFd >= 0 && ::tcgetattr(setup.inputFd, &state.saved) == 0;
+  if (state.termiosSaved) state.raw = rawFrom(state.saved);
+  const bool sequences = setup.escapeSequences && state.displayFd >= 0;
+  state.hideCursor = sequences ? hideCursorSequence() : std::string_view{};
+  state.restoreCursor = sequences ? restoreCursorSequence(setup.cursor) : std::string_view{};
+  // The keyboard modes only matter where the keys are read from the terminal.
+  const bool keyboard = sequences && state.termiosSaved;
+  state.keyboardModes = keyboard ? kKeyboardModes : std::string_view{};
+  state.keyboardReset = keyboard ? kKeyboardReset : std::string_view{};
+
+  install(SIGINT, onInterrupt, &state.previousInterrupt);
+  // A closed output pipe must not end the run without the program end.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, &state.previousPipe);
+
+  const bool terminal = state.termiosSaved || state.displayFd >= 0;
+  if (terminal) {
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      install(kEndingSignals[i], onEnding, &state.previousEnding[i]);
+      // A signal ignored from the start (nohup) stays ignored.
+      if (state.previousEnding[i].sa_handler == SIG_IGN) {
+        ::sigaction(kEndingSignals[i], &state.previousEnding[i], nullptr);
+      }
+    }
+    install(SIGWINCH, onResize, &state.previousWinch);
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+      state.wakeRead = wake[0];
+      state.wakeWrite = wake[1];
+    }
+    install(SIGCONT, onContinue, &state.previousCont);
+    install(SIGTSTP, onStop, &state.previousTstp);
+  }
+  // SIGINT and SIGWINCH are let in only while waiting for input
+  // (waitForInput): they cannot slip in between a look at the flags and the
+  // wait. SIGCONT must set the modes at once, wherever the run is: it is never
+  // blocked, and its wake-up pipe ends a wait that began just before it.
+  sigset_t events;
+  sigemptyset(&events);
+  sigaddset(&events, SIGINT);
+  sigaddset(&events, SIGWINCH);
+  ::sigprocmask(SIG_BLOCK, &events, &state.previousMask);
+  sigset_t cont;
+  sigemptyset(&cont);
+  sigaddset(&cont, SIGCONT);
+  ::sigprocmask(SIG_UNBLOCK, &cont, nullptr);
+  state.waitMask = state.previousMask;
+  sigdelset(&state.waitMask, SIGINT);
+  sigdelset(&state.waitMask, SIGWINCH);
+  sigdelset(&state.waitMask, SIGCONT);
+  state.taken = true;
+  // Typed-ahead keys are kept: the mode changes without a flush.
+  if (terminal) applyRunModes(TCSADRAIN);
+}
+
+void releaseTerminal() {
+  if (!state.taken) return;
+  const bool terminal = state.termiosSaved || state.displayFd >= 0;
+  // Events still blocked reach their handlers now, before the restore.
+  ::sigprocmask(SIG_SETMASK, &state.previousMask, nullptr);
+  restoreTerminal(TCSADRAIN);
+  state.taken = false;
+  if (terminal) {
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      ::sigaction(kEndingSignals[i], &state.previousEnding[i], nullptr);
+    }
+    ::sigaction(SIGWINCH, &state.previousWinch, nullptr);
+    ::sigaction(SIGCONT, &state.previousCont, nullptr);
+    ::sigaction(SIGTSTP, &state.previousTstp, nullptr);
+    closeWakePipe();
+  }
+  ::sigaction(SIGINT, &state.previousInterrupt, nullptr);
+  ::sigaction(SIGPIPE, &state.previousPipe, nullptr);
+}
+
+namespace {
+
+void drainWakePipe() {
+  if (state.wakeRead < 0) return;
+  char drain[64];
+  while (::read(state.wakeRead, drain, sizeof drain) > 0) {
+  }
+}
+
+}  // namespace
+
+int waitForInput(int fd, int milliseconds) {
+  struct timespec limit {
+    milliseconds / 1000, (milliseconds % 1000) * 1000000L
+  };
+  const sigset_t* mask = state.taken ? &state.waitMask : nullptr;
+  for (;;) {
+    struct pollfd p[2] = {{fd, POLLIN, 0}, {state.taken ? state.wakeRead : -1, POLLIN, 0}};
+    const int ready = ::ppoll(p, 2, milliseconds < 0 ? nullptr : &limit, mask);
+    if (ready <= 0 || (p[1].revents & POLLIN) == 0) return ready;
+    drainWakePipe();
+    if (continueSignalled) {
+      errno = EINTR;
+      return -1;
+    }
+    if (p[0].revents != 0) return 1;
+    // The wake-up of an event already taken: wait on.
+  }
+}
+
+std::optional<InputEvent> takeTerminalEvent() {
+  using Kind = InputEvent::Kind;
+  if (breakSignalled) {
+    breakSignalled = 0;
+    return InputEvent::of(Kind::ctrlBreak);
+  }
+  if (continueSignalled) {
+    continueSignalled = 0;
+    drainWakePipe();
+    return InputEvent::of(Kind::continued);
+  }
+  if (resizeSignalled) {
+    resizeSignalled = 0;
+    return InputEvent::of(Kind::resized);
+  }
+  return std::nullopt;
+}
+
+}  // namespace veskar

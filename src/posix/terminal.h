@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+// The one owner of the terminal's state during a run.
+//
+// On a terminal the run is in a raw mode: no canonical input, no echo, no
+// keyboard signals (Ctrl-C, Ctrl-Z and Ctrl-\ arrive as keys), no flow control
+// (Ctrl-S and Ctrl-Q are text), no output processing (the program writes CR
+// LF itself). The keypad is in application mode and xterm sends Alt and Ctrl
+// with symbols in forms the key decoder tells apart. The cursor is hidden
+// outside line reading. Whatever way the run ends, the terminal gets back the
+// mode it had, its keyboard modes and its own cursor: at the normal end
+// (releaseTerminal, also after a run-time error or a break), and from the
+// handlers of the signals that end or stop the process (SIGTERM, SIGHUP,
+// SIGQUIT, SIGABRT, SIGSEGV, ...), which restore first and then let the
+// signal take its course. A stop that the kernel drops (an orphaned process
+// group) leaves the terminal as it is. The moment the process continues in
+// the foreground (SIGCONT, during a search as at a prompt), the run's modes
+// are set again; continued in the background, it sets nothing and draws
+// nothing until it is brought to the foreground.
+//
+// Signals that the reading of keys must see are kept as events: SIGINT (a
+// break: Ctrl-Break has no terminal key of its own), SIGWINCH (a new size) and
+// SIGCONT in the foreground (the screen may have changed while the program
+// was stopped).
+#pragma once
+
+#include <optional>
+
+#include "host/display_style.h"
+#include "host/host_event.h"
+
+namespace veskar {
+
+struct TerminalSetup {
+  int inputFd = -1;    // standard input when it is a terminal: put in raw mode
+  int displayFd = -1;  // where the screen is written, when it is a terminal
+  CursorStyle cursor = CursorStyle::xterm;
+  bool escapeSequences = true;  // false on a dumb terminal: no mode or cursor sequence is sent
+};
+
+void takeTerminal(const TerminalSetup& setup);
+void releaseTerminal();
+
+// Waits until fd is readable (1), the time has passed (0; -1 waits without
+// limit) or an event came (-1, errno EINTR). Events are only let in here.
+int waitForInput(int fd, int milliseconds);
+
+// The most urgent event that arrived since the last call: ctrlBreak, then
+// continued, then resized; nothing when none did.
+std::optional<InputEvent> takeTerminalEvent();
+
+}  // namespace veskar

@@ -1,0 +1,404 @@
+// SPDX-License-Identifier: MIT
+#include "console/editor_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "support/raised_error.h"
+#include "support/vterm_screen.h"
+#include "twins/memory_host.h"
+#include "twins/memory_printer.h"
+
+namespace veskar {
+namespace {
+
+using test::MemoryHost;
+using test::VtermScreen;
+
+std::string readFrom(MemoryHost& host) {
+  Console console(host, test::unusedPrinter());
+  return readLine(console, ErrorSite::coefficientEntry);
+}
+
+// A terminal at both ends, after the coefficient prompt.
+struct AtPrompt {
+  explicit AtPrompt(std::string_view keys, bool outputIsConsole = true)
+      : host(keys, true, outputIsConsole), console(host, test::unusedPrinter()) {
+    console.screen.writeText("ENTER A,B,C ? ");
+  }
+  std::string read() { return readLine(console, ErrorSite::coefficientEntry); }
+  // What the terminal shows: standard output, or the echo when it is redirected.
+  VtermScreen screen() { return VtermScreen(5, 80, host.outputIsConsole() ? host.out : host.echo); }
+  MemoryHost host;
+  Console console;
+};
+
+TEST(RedirectedKeys, BytesActAsKeysAndCrAccepts) {
+  MemoryHost host(
+      "12\b3\x0b\x12"
+      "9\r\nrest");
+  EXPECT_EQ(readFrom(host), "913");
+  // The accepted text is written once, whole, after the prompt.
+  EXPECT_EQ(host.out, "913");
+  EXPECT_EQ(host.unread(), 5u);  // the LF waits for the next line, where it is ignored
+}
+
+TEST(RedirectedKeys, LineFeedIsIgnored) {
+  MemoryHost host("1\n2\n\r");
+  EXPECT_EQ(readFrom(host), "12");
+}
+
+TEST(RedirectedKeys, EachCharacterPast255IsRefusedAlone) {
+  MemoryHost host(std::string(300, 'a') + "\b\bbc\r");
+  EXPECT_EQ(readFrom(host), std::string(253, 'a') + "bc");
+  // Both streams redirected: the bells go nowhere.
+  EXPECT_EQ(host.out, std::string(253, 'a') + "bc");
+}
+
+TEST(RedirectedKeys, EscapeSequenceBytesAreSingleKeys) {
+  // ESC clears, '[' and 'D' are characters: no key decoding on a file.
+  MemoryHost host("ab\x1b[D\x7f\r");
+  EXPECT_EQ(readFrom(host), "[D\x7f");
+}
+
+TEST(RedirectedKeys, EndOfInputIsInputPastEndAtTheEntrysSite) {
+  MemoryHost host("12");
+  try {
+    readFrom(host);
+    FAIL() << "readLine returned at the end of input";
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(e.number, ErrorNumber::inputPastEnd);
+    EXPECT_EQ(e.site, ErrorSite::coefficientEntry);
+  }
+  EXPECT_EQ(host.out, "");
+}
+
+TEST(RedirectedKeys, CtrlCAndSignalledBreakEndTheRead) {
+  MemoryHost ctrlC(
+      "12\x03"
+      "3\r");
+  EXPECT_THROW(readFrom(ctrlC), BreakAtPrompt);
+  MemoryHost signalled("12");
+  signalled.queueBreak();
+  EXPECT_THROW(readFrom(signalled), BreakAtPrompt);
+}
+
+TEST(ConsoleOutput, RedirectedInputIsShownAsTypedAndNotWrittenAgain) {
+  MemoryHost host("ab\bc\x07\r", false, true);
+  Console console(host, test::unusedPrinter());
+  console.screen.writeText("? ");
+  EXPECT_EQ(readLine(console, ErrorSite::flagEntry), "ac");
+  VtermScreen screen(3, 80);
+  screen.feed(host.out);
+  EXPECT_EQ(screen.row(0), "? ac");
+  EXPECT_EQ(screen.cursorCol(), 4);
+  EXPECT_EQ(screen.bells, 1);
+  EXPECT_FALSE(screen.cursorVisible);
+}
+
+TEST(TerminalKeys, SequencesActAsTheirKeys) {
+  // Home, Ctrl-Right, Insert, "99", Backspace (DEL), Enter.
+  AtPrompt p(
+      "1,2,3\x1b[H\x1b[1;5C\x1b[2~"
+      "99\x7f\r");
+  EXPECT_EQ(p.read(), "1,92,3");
+  VtermScreen s = p.screen();
+  EXPECT_EQ(s.row(0), "ENTER A,B,C ? 1,92,3");
+  // Enter leaves the cursor where it stood: after "1,9".
+  EXPECT_EQ(s.cursorCol(), 17);
+  EXPECT_FALSE(s.cursorVisible);
+  // The text is not written a second time to standard output.
+  EXPECT_EQ(p.host.out.find("1,92,3"), p.host.out.rfind("1,92,3"));
+}
+
+TEST(TerminalKeys, LoneEscNeedsAPauseAfterIt) {
+  AtPrompt esc("abc\x1b");
+  esc.host.queuePause();
+  esc.host.queue("d\r");
+  EXPECT_EQ(esc.read(), "d");
+
+  // Without the pause ESC d is Alt-d: a bell, the text stays.
+  AtPrompt alt(
+      "abc\x1b"
+      "d\r");
+  EXPECT_EQ(alt.read(), "abc");
+  EXPECT_EQ(alt.screen().bells, 1);
+}
+
+TEST(TerminalKeys, Utf8CharacterIsOneConsoleCharacter) {
+  AtPrompt utf8("\xc3\xa9\r");
+  EXPECT_EQ(utf8.read(), "\x82");
+  EXPECT_EQ(utf8.screen().row(0), "ENTER A,B,C ? \xc3\xa9");
+
+  AtPrompt plain("\xc3\xa9\r");
+  plain.host.style.utf8 = false;
+  EXPECT_EQ(plain.read(), "\xc3\xa9");
+}
+
+// The first row of the screen after each write to it, in order, the prompt
+// shown first.
+std::vector<std::string> rowsSeen(const MemoryHost& host) {
+  VtermScreen screen(5, 80, "ENTER A,B,C ? ");
+  std::vector<std::string> rows;
+  for (const std::string& write : host.echoWrites) {
+    screen.feed(write);
+    rows.push_back(screen.row(0));
+  }
+  return rows;
+}
+
+// The locale does not say UTF-8: the terminal is asked, by the move of its
+// cursor over a two-byte character.
+TEST(CharacterSet, TheTerminalTellsWhenTheLocaleDoesNot) {
+  const struct {
+    std::deque<std::string> answers;
+    bool utf8;
+    bool probed;  // the character written, then blanked
+  } cases[] = {
+      {{"\x1b[5;15R", "\x1b[5;16R"}, true, true},   // one column: UTF-8
+      {{"\x1b[5;15R", "\x1b[5;17R"}, false, true},  // two: bytes
+      {{""}, false, false},                         // no answer: as the locale says
+      {{"\x1b[5;80R"}, false, false},               // at the right edge: asked later
+  };
+  for (const auto& c : cases) {
+    AtPrompt p("\xc3\xa9\r");
+    p.host.style.utf8 = false;
+    p.host.style.utf8Unsure = true;
+    p.host.cursorAnswers = c.answers;
+    const std::string text = p.read();
+    EXPECT_EQ(text, c.utf8 ? "\x82" : "\xc3\xa9") << c.answers.front();
+    EXPECT_EQ(p.host.style.utf8, c.utf8);
+    const std::string blanked = c.utf8 ? "\x1b[1D \x1b[1D" : "\x1b[2D  \x1b[2D";
+    EXPECT_EQ(p.host.out.find(blanked) != std::string::npos, c.probed) << p.host.out;
+  }
+}
+
+TEST(TypedAhead, WaitingKeysGoInWithOneRedraw) {
+  AtPrompt p("12345\r");
+  EXPECT_EQ(p.read(), "12345");
+  // The cursor shown at the prompt (rows lose trailing blanks), then all the
+  // keys at once.
+  const std::vector<std::string> expected{"ENTER A,B,C ?", "ENTER A,B,C ? 12345"};
+  EXPECT_EQ(rowsSeen(p.host), expected);
+}
+
+TEST(TypedAhead, AtMostSixteenKeysGoTogether) {
+  AtPrompt p(std::string(20, 'x') + "\r");
+  p.read();
+  const std::vector<std::string> expected{"ENTER A,B,C ?", "ENTER A,B,C ? " + std::string(16, 'x'),
+                                          "ENTER A,B,C ? " + std::string(20, 'x')};
+  EXPECT_EQ(rowsSeen(p.host), expected);
+}
+
+TEST(TypedAhead, RedirectedOutputHasThePromptBeforeTheCursorShows) {
+  // A program that waits for the cursor on the terminal, then reads the
+  // transcript, must find the prompt there.
+  AtPrompt p("1\r", false);
+  p.read();
+  ASSERT_FALSE(p.host.transcriptAtEcho.empty());
+  EXPECT_EQ(p.host.transcriptAtEcho.front(), "ENTER A,B,C ? ");
+}
+
+TEST(TerminalKeys, ScreenIsWrittenOutBeforeEachKeyIsAwaited) {
+  for (const bool outputIsConsole : {true, false}) {
+    AtPrompt p("ab\x1b", outputIsConsole);
+    p.host.queuePause();
+    p.host.queue("\x1b[D\r");
+    p.read();
+    EXPECT_FALSE(p.host.unflushedAtRead) << "output is the console: " << outputIsConsole;
+  }
+}
+
+TEST(TypedAhead, BatchIsShownBeforeBytesThatMakeNoKey) {
+  // A character without a console code, a paste's end marker, a focus
+  // report: nothing to type, and no reason to hold back the keys before.
+  for (const std::string tail : {"\xe2\x82\xac", "\x1b[201~", "\x1b[I", "\xff"}) {
+    AtPrompt p("12" + tail);
+    p.host.queuePause();
+    p.host.queue("3\r");
+    EXPECT_EQ(p.read(), "123");
+    const std::vector<std::string> expected{"ENTER A,B,C ?", "ENTER A,B,C ? 12", "ENTER A,B,C ? 123"};
+    EXPECT_EQ(rowsSeen(p.host), expected) << tail;
+  }
+}
+
+// A lone Ctrl-D asks the terminal for its cursor position; the answer is
+// swallowed and Ctrl-D typed, no answer in time is the end of input.
+TEST(LoneCtrlD, AnsweredIsTypedAndTheAnswerSwallowed) {
+  AtPrompt p("1");
+  p.host.cursorAnswers = {"\x1b[3;17R"};
+  p.host.queuePause();
+  p.host.queue("\x04");
+  p.host.queuePause();
+  p.host.queue("\r");
+  EXPECT_EQ(p.read(), "1\x04");
+  EXPECT_NE(p.host.out.find("\x1b[6n"), std::string::npos);
+  EXPECT_EQ(p.screen().row(0), "ENTER A,B,C ? 1\u2666");
+  EXPECT_EQ(p.host.inputEnds, 0);
+}
+
+TEST(LoneCtrlD, UnansweredIsTheEndOfInputForGood) {
+  for (const bool outputIsConsole : {true, false}) {
+    AtPrompt p("1", outputIsConsole);
+    // With output redirected the first key asks where the line starts.
+    p.host.cursorAnswers = outputIsConsole ? std::deque<std::string>{""} : std::deque<std::string>{"", ""};
+    p.host.queuePause();
+    p.host.queue("\x04");
+    p.host.queuePause();
+    p.host.queue("2\r");
+    try {
+      p.read();
+      FAIL() << "the read went on";
+    } catch (const RunTimeError& e) {
+      EXPECT_EQ(e.number, ErrorNumber::inputPastEnd);
+    }
+    EXPECT_EQ(p.host.inputEnds, 1);
+    // The request goes to the terminal, never into redirected output.
+    EXPECT_NE((outputIsConsole ? p.host.out : p.host.echo).find("\x1b[6n"), std::string::npos);
+    if (!outputIsConsole) {
+      EXPECT_EQ(p.host.out, "ENTER A,B,C ? ");
+    }
+  }
+}
+
+TEST(LoneCtrlD, WithinABurstIsTypedWithoutAsking) {
+  AtPrompt p(
+      "1\x04"
+      "2\r");
+  EXPECT_EQ(p.read(),
+            "1\x04"
+            "2");
+  EXPECT_EQ(p.host.out.find("\x1b[6n"), std::string::npos);
+}
+
+TEST(LoneCtrlD, RedirectedInputNeverAsks) {
+  MemoryHost host("1\x04\r", false, true);
+  EXPECT_EQ(readFrom(host), "1\x04");
+  EXPECT_EQ(host.out.find("\x1b[6n"), std::string::npos);
+}
+
+TEST(TypedAhead, BatchPast255IsRefusedWholeWithOneBell) {
+  AtPrompt p(std::string(250, 'x'));
+  p.host.queuePause();
+  p.host.queue("0123456789");
+  p.host.queuePause();
+  p.host.queue("\r");
+  EXPECT_EQ(p.read(), std::string(250, 'x'));
+  EXPECT_EQ(p.screen().bells, 1);
+}
+
+TEST(TypedAhead, BreakComesAfterTheKeysTypedBeforeIt) {
+  AtPrompt p(
+      "12\x03"
+      "34");
+  EXPECT_THROW(p.read(), BreakAtPrompt);
+  VtermScreen s = p.screen();
+  EXPECT_EQ(s.row(0), "ENTER A,B,C ? 12");
+  EXPECT_EQ(s.cursorCol(), 16);
+  EXPECT_EQ(p.host.unread(), 2u);  // left for the program end to discard
+}
+
+TEST(TerminalKeys, BreakMovesTheCursorToTheEndFirst) {
+  AtPrompt p("1234\x1b[D\x1b[D");
+  p.host.queueBreak();
+  EXPECT_THROW(p.read(), BreakAtPrompt);
+  EXPECT_EQ(p.screen().cursorCol(), 18);
+}
+
+TEST(TerminalKeys, BreakInsideASequenceComesAfterItsBytes) {
+  // The break cuts ESC [ short: the bytes before it are one key (Alt-[, no
+  // action), then the break ends the read.
+  AtPrompt p("12\x1b[");
+  p.host.queueBreak();
+  p.host.queue("D\r");
+  EXPECT_THROW(p.read(), BreakAtPrompt);
+  EXPECT_EQ(p.screen().row(0), "ENTER A,B,C ? 12");
+}
+
+TEST(TerminalKeys, EndOfInputIsInputPastEndAtTheEntrysSite) {
+  AtPrompt p("12");
+  const auto error = test::raisedError([&] { p.read(); });
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, ErrorNumber::inputPastEnd);
+  EXPECT_EQ(error->site, ErrorSite::coefficientEntry);
+}
+
+TEST(TerminalEvents, ResizeWrapsAtTheNewWidth) {
+  AtPrompt p(std::string(20, 'a'));
+  p.host.queueResize(100);
+  p.host.queue(std::string(70, 'b') + "\r");
+  EXPECT_EQ(p.read().size(), 90u);
+  VtermScreen s(5, 100);
+  s.feed(p.host.out);
+  EXPECT_EQ(s.row(0), "ENTER A,B,C ? " + std::string(20, 'a') + std::string(66, 'b'));
+  EXPECT_EQ(s.row(1), "bbbb");
+}
+
+TEST(TerminalEvents, ContinueDrawsPromptAndLineAgain) {
+  AtPrompt p("1,2");
+  p.host.queueContinue();
+  p.host.queue("\r");
+  EXPECT_EQ(p.read(), "1,2");
+  EXPECT_NE(p.host.out.find("\rENTER A,B,C ? 1,2"), std::string::npos) << p.host.out;
+}
+
+TEST(ConsoleInputRedirectedOutput, EchoOnTerminalTextOnOutput) {
+  AtPrompt p("ab\x07\r", false);
+  EXPECT_EQ(p.read(), "ab");
+  EXPECT_EQ(p.host.out, "ENTER A,B,C ? ab");
+  // The prompt is not on the terminal: the echo starts at its first column,
+  // and Enter moves the terminal to a new row.
+  VtermScreen s = p.screen();
+  EXPECT_EQ(s.row(0), "ab");
+  EXPECT_EQ(s.cursorRow(), 1);
+  EXPECT_EQ(s.cursorCol(), 0);
+  EXPECT_EQ(s.bells, 1);
+}
+
+TEST(ConsoleInputRedirectedOutput, ATerminalThatDoesNotAnswerIsAskedOnce) {
+  AtPrompt p("1\r2\r", false);
+  p.host.cursorAnswers = {""};
+  EXPECT_EQ(p.read(), "1");
+  EXPECT_EQ(p.read(), "2");
+  const std::string& echo = p.host.echo;
+  EXPECT_NE(echo.find("\x1b[6n"), std::string::npos);
+  EXPECT_EQ(echo.find("\x1b[6n"), echo.rfind("\x1b[6n")) << echo;
+}
+
+// Its reader copies standard output to the terminal: the line starts where
+// the terminal's cursor stands after the prompt, and makes way for the copy.
+TEST(ConsoleInputRedirectedOutput, CopiedPromptPlacesTheLine) {
+  AtPrompt p("ab\r", false);
+  p.host.cursorAnswers = {"\x1b[3;15R"};
+  EXPECT_EQ(p.read(), "ab");
+  VtermScreen s(5, 80, "ENTER A,B,C ? ");
+  s.feed(p.host.echo);
+  // The echo taken off again, the cursor back at the line's start, no new row.
+  EXPECT_EQ(s.row(0), "ENTER A,B,C ?");
+  EXPECT_EQ(s.cursorRow(), 0);
+  EXPECT_EQ(s.cursorCol(), 14);
+}
+
+TEST(ConsoleInputRedirectedOutput, BreakLeavesTheTerminalOnANewRow) {
+  AtPrompt p("ab\x03", false);
+  EXPECT_THROW(p.read(), BreakAtPrompt);
+  EXPECT_EQ(p.host.out, "ENTER A,B,C ? ");
+  VtermScreen s = p.screen();
+  EXPECT_EQ(s.row(0), "ab");
+  EXPECT_EQ(s.cursorRow(), 1);
+}
+
+TEST(ColumnBookkeeping, TypedTextAdvancesTheScreenColumn) {
+  MemoryHost host("1,2,3\r");
+  Console console(host, test::unusedPrinter());
+  console.screen.writeText("ENTER A,B,C ? ");
+  readLine(console, ErrorSite::coefficientEntry);
+  EXPECT_EQ(console.screen.column(), 19u);
+}
+
+}  // namespace
+}  // namespace veskar

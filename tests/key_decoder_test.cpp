@@ -1,0 +1,257 @@
+// SPDX-License-Identifier: MIT
+#include "editor/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace veskar {
+namespace {
+
+using A = EditAction;
+using K = KeyName;
+
+struct DecodeCase {
+  const char* name;
+  std::string bytes;
+  Key key;
+  std::size_t length;  // 0: the whole of bytes
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
+class DecodesSequence : public ::testing::TestWithParam<DecodeCase> {};
+
+// Every key is tested whole, and also fed one byte at a time: each shorter
+// prefix must ask for more (a sequence split across reads is one key).
+TEST_P(DecodesSequence, ToItsKey) {
+  const DecodeCase& c = GetParam();
+  const std::size_t length = c.length ? c.length : c.bytes.size();
+  const Decoded d = decodeKey(c.bytes, false, true);
+  EXPECT_EQ(d.status, DecodeStatus::key);
+  EXPECT_EQ(d.key, c.key) << "name " << int(d.key.name) << " code " << int(d.key.code) << " mods "
+                          << int(d.key.mods);
+  EXPECT_EQ(d.length, length);
+  for (std::size_t n = 1; n < length; ++n) {
+    EXPECT_EQ(decodeKey(c.bytes.substr(0, n), false, true).status, DecodeStatus::needMore) << n;
+  }
+}
+
+Key byte(unsigned char code, std::uint8_t mods = 0) { return {K::byte, code, mods}; }
+Key named(KeyName name, std::uint8_t mods = 0) { return {name, 0, mods}; }
+Key fkey(unsigned char n, std::uint8_t mods = 0) { return {K::function, n, mods}; }
+Key report(unsigned row, unsigned column) { return {K::cursorReport, 0, 0, row, column}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecodesSequence,
+    ::testing::Values(
+        DecodeCase{"PlainChar", "a", byte('a'), 0}, DecodeCase{"ControlByte", "\x01", byte(1), 0},
+        DecodeCase{"CharLeavesTheRest", "ab", byte('a'), 1},
+        DecodeCase{"DelIsBackspace", "\x7f", named(K::backspace), 0},
+        DecodeCase{"CsiArrows", "\x1b[D", named(K::left), 0}, DecodeCase{"CsiUp", "\x1b[A", named(K::up), 0},
+        DecodeCase{"Ss3Arrow", "\x1bOC", named(K::right), 0},
+        DecodeCase{"XtermCtrlLeft", "\x1b[1;5D", named(K::left, kCtrl), 0},
+        DecodeCase{"XtermCtrlRight", "\x1b[1;5C", named(K::right, kCtrl), 0},
+        DecodeCase{"XtermShiftAltRight", "\x1b[1;4C", named(K::right, kShift | kAlt), 0},
+        DecodeCase{"XtermMetaIsAlt", "\x1b[1;9A", named(K::up, kAlt), 0},
+        DecodeCase{"XtermHome", "\x1b[H", named(K::home), 0},
+        DecodeCase{"XtermCtrlEnd", "\x1b[1;5F", named(K::end, kCtrl), 0},
+        DecodeCase{"Ss3Home", "\x1bOH", named(K::home), 0},
+        DecodeCase{"VtHome", "\x1b[1~", named(K::home), 0},
+        DecodeCase{"RxvtHome", "\x1b[7~", named(K::home), 0},
+        DecodeCase{"VtEnd", "\x1b[4~", named(K::end), 0}, DecodeCase{"RxvtEnd", "\x1b[8~", named(K::end), 0},
+        DecodeCase{"Insert", "\x1b[2~", named(K::insert), 0},
+        DecodeCase{"Delete", "\x1b[3~", named(K::del), 0},
+        DecodeCase{"PageUp", "\x1b[5~", named(K::pageUp), 0},
+        DecodeCase{"CtrlPageDown", "\x1b[6;5~", named(K::pageDown, kCtrl), 0},
+        DecodeCase{"RxvtCtrlHome", "\x1b[7^", named(K::home, kCtrl), 0},
+        DecodeCase{"RxvtShiftEnd", "\x1b[8$", named(K::end, kShift), 0},
+        DecodeCase{"RxvtShiftUp", "\x1b[a", named(K::up, kShift), 0},
+        DecodeCase{"RxvtCtrlLeft", "\x1bOd", named(K::left, kCtrl), 0},
+        DecodeCase{"OldSs3Modifier", "\x1bO5D", named(K::left, kCtrl), 0},
+        DecodeCase{"F1Ss3", "\x1bOP", fkey(1), 0}, DecodeCase{"F4Ss3", "\x1bOS", fkey(4), 0},
+        DecodeCase{"ShiftF1Xterm", "\x1b[1;2P", fkey(1, kShift), 0},
+        DecodeCase{"F3Csi", "\x1b[R", fkey(3), 0},
+        DecodeCase{"CursorReport", "\x1b[12;40R", report(12, 40), 0},
+        DecodeCase{"XtermShiftF3ReadsAsAReport", "\x1b[1;2R", report(1, 2), 0},
+        DecodeCase{"F1Rxvt", "\x1b[11~", fkey(1), 0}, DecodeCase{"F5", "\x1b[15~", fkey(5), 0},
+        DecodeCase{"F6", "\x1b[17~", fkey(6), 0}, DecodeCase{"F10", "\x1b[21~", fkey(10), 0},
+        DecodeCase{"F12", "\x1b[24~", fkey(12), 0}, DecodeCase{"CtrlF12", "\x1b[24;5~", fkey(12, kCtrl), 0},
+        DecodeCase{"F13IsShiftF3", "\x1b[25~", fkey(3, kShift), 0},
+        DecodeCase{"F20IsShiftF10", "\x1b[34~", fkey(10, kShift), 0},
+        DecodeCase{"RxvtCtrlF2", "\x1b[12^", fkey(2, kCtrl), 0}, DecodeCase{"LinuxF1", "\x1b[[A", fkey(1), 0},
+        DecodeCase{"LinuxF5", "\x1b[[E", fkey(5), 0}, DecodeCase{"ShiftTab", "\x1b[Z", named(K::shiftTab), 0},
+        DecodeCase{"KeypadFive", "\x1b[E", named(K::begin), 0},
+        DecodeCase{"LinuxKeypadFive", "\x1b[G", named(K::begin), 0},
+        DecodeCase{"KeypadEnterApplication", "\x1bOM", byte(13), 0},
+        DecodeCase{"KeypadDigitApplication", "\x1bOq", byte('1'), 0},
+        DecodeCase{"AltLetter",
+                   "\x1b"
+                   "a",
+                   byte('a', kAlt), 0},
+        DecodeCase{"AltDigitLeavesTheRest",
+                   "\x1b"
+                   "5x",
+                   byte('5', kAlt), 2},
+        DecodeCase{"AltBackspace", "\x1b\x7f", named(K::backspace, kAlt), 0},
+        DecodeCase{"AltArrowAsEscPrefix", "\x1b\x1b[A", named(K::up, kAlt), 0},
+        DecodeCase{"EscThenControlKey", "\x1b\r", byte(27), 1},
+        DecodeCase{"EscThenEscThenChar", "\x1b\x1bx", byte(27), 1},
+        DecodeCase{"KittyCtrlA", "\x1b[97;5u", byte(1), 0},
+        DecodeCase{"KittyAltA", "\x1b[97;3u", byte('a', kAlt), 0},
+        DecodeCase{"KittyShiftTab", "\x1b[9;2u", named(K::shiftTab), 0},
+        DecodeCase{"ModifyOtherKeysCtrlQ", "\x1b[27;5;113~", byte(17), 0},
+        DecodeCase{"Utf8TwoBytes", "\xc3\xa9", Key{K::text, 0x82, 0}, 0},
+        DecodeCase{"Utf8ThreeBytes", "\xe2\x96\x91", Key{K::text, 0xB0, 0}, 0},
+        DecodeCase{"AltUtf8", "\x1b\xc3\xa9", Key{K::text, 0x82, kAlt}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyDecoder, LoneEscIsEscOnlyAfterTheTimeout) {
+  EXPECT_EQ(decodeKey("\x1b", false, true).status, DecodeStatus::needMore);
+  const Decoded d = decodeKey("\x1b", true, true);
+  EXPECT_EQ(d.status, DecodeStatus::key);
+  EXPECT_EQ(d.key, byte(27));
+  EXPECT_EQ(d.length, 1u);
+}
+
+TEST(KeyDecoder, PrefixesCutShortByTheTimeout) {
+  struct Row {
+    std::string bytes;
+    DecodeStatus status;
+    Key key;
+    std::size_t length;
+  };
+  const Row rows[] = {
+      {"\x1b[", DecodeStatus::key, byte('[', kAlt), 2},  // Alt-[
+      {"\x1bO", DecodeStatus::key, byte('O', kAlt), 2},  // Alt-O
+      {"\x1b\x1b", DecodeStatus::key, byte(27), 1},      // two Escs
+      {"\x1b[1;5", DecodeStatus::swallowed, {}, 5},      // a broken sequence
+      {"\xc3", DecodeStatus::swallowed, {}, 1},          // half a character
+  };
+  for (const Row& r : rows) {
+    const Decoded d = decodeKey(r.bytes, true, true);
+    EXPECT_EQ(d.status, r.status) << r.bytes.substr(1);
+    EXPECT_EQ(d.length, r.length) << r.bytes.substr(1);
+    if (r.status == DecodeStatus::key) {
+      EXPECT_EQ(d.key, r.key) << r.bytes.substr(1);
+    }
+  }
+}
+
+TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
+  const std::string rows[] = {
+      "\x1b[200~",     // bracketed paste start
+      "\x1b[I",        // focus in
+      "\x1b[M !!",     // a mouse report, old form
+      "\x1b[M\x1b[A",  // its bytes can be anything
+      "\x1b[<0;3;4M",  // a mouse report, SGR form
+      "\x1b[?1;2c",    // a device attributes answer
+      "\x1b[1;5X",     // an unknown final
+      "\x1b[99~",      // an unknown number
+      "\x1b[1 q",      // with an intermediate byte
+      "\x1bOz",        // an unknown SS3 final
+      "\x1b[[Z",       // Linux form, unknown key
+      "\xe2\x82\xac",  // a character the console cannot show (the euro sign)
+  };
+  for (const std::string& bytes : rows) {
+    for (std::size_t n = 1; n < bytes.size(); ++n) {
+      EXPECT_EQ(decodeKey(bytes.substr(0, n), false, true).status, DecodeStatus::needMore) << bytes.substr(1);
+    }
+    const Decoded d = decodeKey(bytes + "x", false, true);
+    EXPECT_EQ(d.status, DecodeStatus::swallowed) << bytes.substr(1);
+    EXPECT_EQ(d.length, bytes.size()) << bytes.substr(1);
+  }
+}
+
+TEST(KeyDecoder, BrokenSequenceEndsBeforeTheByteThatBrokeIt) {
+  // ESC [ 1 then Enter: the CSI is dropped, the Enter is the next key.
+  const Decoded d = decodeKey("\x1b[1\r", false, true);
+  EXPECT_EQ(d.status, DecodeStatus::swallowed);
+  EXPECT_EQ(d.length, 3u);
+}
+
+TEST(KeyDecoder, WithoutUtf8EveryHighByteIsACharacter) {
+  const Decoded d = decodeKey("\xc3\xa9", false, false);
+  EXPECT_EQ(d.status, DecodeStatus::key);
+  EXPECT_EQ(d.key, byte(0xC3));
+  EXPECT_EQ(d.length, 1u);
+}
+
+TEST(KeyTable, BindsControlBytesToTheirKeys) {
+  struct Row {
+    unsigned char code;
+    EditAction action;
+  };
+  const Row rows[] = {
+      {1, A::typeChar},      {4, A::typeChar},    {15, A::typeChar},  {16, A::typeChar},  {17, A::typeChar},
+      {19, A::typeChar},     {22, A::typeChar},   {26, A::typeChar},  {13, A::accept},    {29, A::left},
+      {28, A::right},        {11, A::home},       {14, A::end},       {2, A::wordLeft},   {6, A::wordRight},
+      {8, A::backspace},     {5, A::deleteToEnd}, {27, A::clearLine}, {21, A::clearLine}, {9, A::tab},
+      {18, A::toggleInsert}, {10, A::lineFeed},   {3, A::breakKey},   {30, A::bell},      {31, A::bell},
+      {7, A::bell},          {12, A::bell},       {' ', A::typeChar}, {'~', A::typeChar}, {127, A::typeChar},
+      {200, A::typeChar},    {0, A::bell},        {20, A::none},      {23, A::typeChar},  {24, A::typeChar},
+      {25, A::typeChar},
+  };
+  for (const Row& row : rows) EXPECT_EQ(actionForByte(row.code), row.action) << int(row.code);
+}
+
+struct ActionCase {
+  const char* name;
+  Key key;
+  EditAction action;
+};
+
+void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
+
+class TerminalKeyTable : public ::testing::TestWithParam<ActionCase> {};
+
+TEST_P(TerminalKeyTable, BindsKeyToAction) { EXPECT_EQ(actionForKey(GetParam().key), GetParam().action); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TerminalKeyTable,
+    ::testing::Values(
+        ActionCase{"Character", byte('x'), A::typeChar},
+        ActionCase{"ConsoleCharacter", Key{K::text, 0x82, 0}, A::typeChar},
+        ActionCase{"CtrlQIsText", byte(17), A::typeChar}, ActionCase{"Enter", byte(13), A::accept},
+        ActionCase{"CtrlJ", byte(10), A::lineFeed}, ActionCase{"Esc", byte(27), A::clearLine},
+        ActionCase{"Tab", byte(9), A::tab}, ActionCase{"CtrlC", byte(3), A::breakKey},
+        ActionCase{"CtrlH", byte(8), A::backspace},
+        ActionCase{"Backspace", named(K::backspace), A::backspace},
+        ActionCase{"AltBackspace", named(K::backspace, kAlt), A::none},
+        ActionCase{"Left", named(K::left), A::left}, ActionCase{"ShiftLeft", named(K::left, kShift), A::left},
+        ActionCase{"Right", named(K::right), A::right}, ActionCase{"Home", named(K::home), A::home},
+        ActionCase{"End", named(K::end), A::end}, ActionCase{"CtrlLeft", named(K::left, kCtrl), A::wordLeft},
+        ActionCase{"CtrlRight", named(K::right, kCtrl), A::wordRight},
+        ActionCase{"AltLeft", named(K::left, kAlt), A::none},
+        ActionCase{"CtrlEnd", named(K::end, kCtrl), A::deleteToEnd},
+        ActionCase{"CtrlHome", named(K::home, kCtrl), A::bell},
+        ActionCase{"Delete", named(K::del), A::deleteChar},
+        ActionCase{"Insert", named(K::insert), A::toggleInsert}, ActionCase{"Up", named(K::up), A::bell},
+        ActionCase{"Down", named(K::down), A::bell}, ActionCase{"CtrlUp", named(K::up, kCtrl), A::none},
+        ActionCase{"PageUp", named(K::pageUp), A::bell},
+        ActionCase{"CtrlPageDown", named(K::pageDown, kCtrl), A::bell},
+        ActionCase{"ShiftTab", named(K::shiftTab), A::bell}, ActionCase{"CtrlTwo", byte(0), A::bell},
+        ActionCase{"AltLetter", byte('q', kAlt), A::bell}, ActionCase{"AltCapital", byte('Q', kAlt), A::bell},
+        ActionCase{"AltDigit", byte('7', kAlt), A::bell}, ActionCase{"AltMinus", byte('-', kAlt), A::bell},
+        ActionCase{"AltEquals", byte('=', kAlt), A::bell}, ActionCase{"AltComma", byte(',', kAlt), A::none},
+        ActionCase{"F1", fkey(1), A::none}, ActionCase{"F12", fkey(12), A::none},
+        ActionCase{"ShiftF3", fkey(3, kShift), A::bell}, ActionCase{"CtrlF12", fkey(12, kCtrl), A::bell},
+        ActionCase{"AltF5", fkey(5, kAlt), A::bell}, ActionCase{"KeypadFive", named(K::begin), A::none},
+        ActionCase{"CtrlT", byte(20), A::none},
+        // With several modifiers, Alt counts first, then Ctrl, then Shift.
+        ActionCase{"CtrlShiftLeft", named(K::left, kCtrl | kShift), A::wordLeft},
+        ActionCase{"CtrlAltEnd", named(K::end, kCtrl | kAlt), A::none},
+        ActionCase{"AltShiftF1", fkey(1, kAlt | kShift), A::bell},
+        ActionCase{"ShiftDelete", named(K::del, kShift), A::deleteChar},
+        ActionCase{"ShiftUp", named(K::up, kShift), A::bell},
+        ActionCase{"AltPageUp", named(K::pageUp, kAlt), A::none},
+        ActionCase{"AltConsoleCharacter", Key{K::text, 0x82, kAlt}, A::none},
+        // A report nobody asked for: on row 1 it may be F3 with modifiers.
+        ActionCase{"UnaskedReportOnRowOneIsShiftF3", report(1, 2), A::bell},
+        ActionCase{"UnaskedReportOnRowOneColumnOneIsF3", report(1, 1), A::none},
+        ActionCase{"UnaskedReportElsewhere", report(7, 2), A::none},
+        ActionCase{"UnknownSequence", named(K::unknown), A::none}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace veskar
