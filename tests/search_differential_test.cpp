@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "factoring/bound.h"
 #include "factoring/divisors.h"
+#include "factoring/error_sites.h"
 #include "factoring/report.h"
 #include "factoring/search.h"
 #include "factoring/windows.h"
@@ -455,7 +456,7 @@ TEST_F(SearchDifferentialTest, WindowsHoldEveryMatchingMiddleTerm) {
           if (m) terms[v] = *m;
         }
         const Single partner =
-            storeSingle(Extended(pr.big) / Extended(static_cast<Single>(fixed)), ErrorSite::searchCofactorA);
+            storeSingle(Extended(pr.big) / Extended(static_cast<Single>(fixed)), site::searchCofactorA);
         std::vector<Single> targets = {0.0f, static_cast<Single>(2 * std::sqrt(std::fabs(double(A) * C)))};
         for (int k = 0; k < 40; ++k) {
           const Single m = terms[std::uniform_int_distribution<std::uint32_t>(1, passes)(rng)];
