@@ -3,6 +3,7 @@
 // order, the same outcome, the same count of combinations, the same overflow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <random>
@@ -16,6 +17,7 @@
 #include "factoring/report.h"
 #include "factoring/search.h"
 #include "factoring/windows.h"
+#include "support/composite_problems.h"
 #include "support/literal_search.h"
 #include "support/raised_error.h"
 #include "support/search_log.h"
@@ -407,6 +409,80 @@ TEST_F(SearchDifferentialTest, ZeroRoundedCoefficients) {
   // Both outcomes must be common, or the windows are not being tested.
   EXPECT_GT(found, count / 5);
   EXPECT_LT(found, count * 4 / 5);
+}
+
+// Where A and C both round to whole numbers other than 0 and the trace is
+// off, each row tries only the divisors of C inside its windows; accepts
+// early, late and next to a progress line's count, and B that no pair gives,
+// must come out as the loops give them.
+TEST_F(SearchDifferentialTest, CompositeCoefficients) {
+  test::CompositeProblems problems(20261225, kSmallSample ? 5e5 : 3e6);
+  const int count = kSmallSample ? 80 : 600;
+  int found = 0, late = 0, atLines = 0, withLines = 0, negative = 0;
+  for (int i = 0; i < count; ++i) {
+    const SearchProblem p = problems.next();
+    if (!agree(Case{p, i % 2 == 0 ? 0.0f : 0.5f}, SIZE_MAX, i % 10 == 0)) break;
+    const ProblemRun run = runWith(&factorSearch, Case{p, 0.0f}, 0, false);
+    const std::uint32_t passes = candidatePasses(p.factorBound);
+    const PassingCandidates factorsA(roundToInt32(p.A, site::searchRoundA), passes);
+    const PassingCandidates factorsC(roundToInt32(p.C, site::searchRoundC), passes);
+    const std::uint64_t all = 16ull * factorsA.size() * factorsC.size();
+    const std::uint64_t tried = run.state.combinationsTried;
+    found += run.state.found ? 1 : 0;
+    // Past 40 % of the combinations: a middle term of whole numbers comes
+    // again at the pair of partners (A/F1, C/F2), so none comes first much
+    // past the middle.
+    late += run.state.found && tried * 5 > all * 2 && all > 64 ? 1 : 0;
+    withLines += run.log.progressLines > 0 ? 1 : 0;
+    negative += p.A < 0 || p.C < 0 ? 1 : 0;
+    // An accept within a few combinations of a line's count (10, ..., 90,
+    // 100, ..., 900, 1000, 2000, ...).
+    const std::uint64_t step = tried < 100 ? 10 : tried < 1000 ? 100 : 1000;
+    const std::uint64_t off = std::min(tried % step, step - tried % step);
+    atLines += run.state.found && p.progressFlag != 0.0f && off <= 3 ? 1 : 0;
+  }
+  EXPECT_GT(found, count / 4);
+  EXPECT_LT(found, count * 9 / 10);
+  EXPECT_GT(late, count / 20);
+  EXPECT_GT(atLines, count / 20);
+  EXPECT_GT(withLines, count / 4);
+  EXPECT_GT(negative, count / 2);
+}
+
+// Both coefficients with each sign, B every middle term that comes first at
+// some combination and each of their neighbours; and the overflows, which
+// come before the first row whatever the search's way.
+TEST_F(SearchDifferentialTest, CompositeSignsAndOverflows) {
+  for (const Single A : {12.0f, -12.0f}) {
+    for (const Single C : {18.0f, -18.0f}) {
+      std::vector<Single> terms;
+      for (const test::TestedCombination& t : test::testedCombinations(A, C, candidatePasses(A * C))) {
+        if (std::find(terms.begin(), terms.end(), t.middleTerm) == terms.end()) terms.push_back(t.middleTerm);
+      }
+      ASSERT_GT(terms.size(), 8u);
+      for (const Single m : terms) {
+        for (const Single B : {m, std::nextafter(m, INFINITY), std::nextafter(m, -INFINITY)}) {
+          agree(caseOf(A, B, C, 1.0f, 0.0f));
+        }
+      }
+    }
+  }
+  const struct {
+    Single A, B, C;
+  } overflows[] = {{3e9f, 1, 1},          {1, 1, 3e9f},    {-3e9f, 1, -5},  {7, 1, -3e9f},
+                   {2147483648.0f, 1, 2}, {0.3f, 1, 3e9f}, {3e9f, 1, 0.3f}, {2147483648.0f, 1, 0.5f}};
+  for (const auto& o : overflows) {
+    const Case c = caseOf(o.A, o.B, o.C, 1.0f, 0.0f);
+    const ProblemRun run = runWith(&factorSearch, c, 0, false);
+    ASSERT_TRUE(run.error.has_value()) << o.A << ", " << o.C;
+    agree(c);
+  }
+  if (kSanitized) return;
+  // The lowest 32-bit value rounds inside the range; its 25 divisors up to
+  // 2^24 against 1.
+  for (const Single B : {-2147483648.0f, -2147483520.0f, 0.0f}) {
+    agree(caseOf(1, B, -2147483648.0f, 1.0f, 0.0f));
+  }
 }
 
 // The worst cases of the plain loops, answered by the windows at once (the

@@ -52,6 +52,14 @@ void PrinterChannel::echo(const Statement& statement, ErrorSite site) {
   deliver();
 }
 
+bool PrinterChannel::echoLaidOut(std::string_view line, ErrorSite site) {
+  if (!isOpen_ || column_ != 0) return false;
+  site_ = site;
+  pending_.assign(line);
+  deliver();
+  return true;
+}
+
 void PrinterChannel::closePrinter() {
   if (!isOpen_) return;
   device_.close();

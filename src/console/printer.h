@@ -38,6 +38,8 @@ class PrinterChannel final : public OutputChannel, public PrinterEcho {
   void writeLineEnd() override;
 
   void echo(const Statement& statement, ErrorSite site) override;
+  // Taken as it stands once the printer is open and at the start of a line.
+  bool echoLaidOut(std::string_view line, ErrorSite site) override;
 
   // The end-of-program action: closes the device if it was opened.
   void closePrinter();

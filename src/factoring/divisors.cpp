@@ -49,4 +49,10 @@ PassingCandidates::PassingCandidates(std::int32_t n, std::uint32_t passes) : eve
   }
 }
 
+std::uint32_t PassingCandidates::firstAtLeast(std::uint32_t value) const {
+  if (every_) return value == 0 ? 0 : std::min(value - 1, passes_);
+  return static_cast<std::uint32_t>(std::lower_bound(divisors_.begin(), divisors_.end(), value) -
+                                    divisors_.begin());
+}
+
 }  // namespace veskar

@@ -20,6 +20,9 @@ class PassingCandidates {
   std::uint32_t operator[](std::uint32_t i) const { return every_ ? i + 1 : divisors_[i]; }
   // True when the coefficient rounds to 0: every value passes.
   bool everyValue() const { return every_; }
+  // The index of the least passing value that is at least `value` (size()
+  // when there is none).
+  std::uint32_t firstAtLeast(std::uint32_t value) const;
 
  private:
   bool every_;

@@ -19,13 +19,25 @@ Statement textLine(std::string_view text) { return Statement().text(text).end();
 
 void show(Console& console, const Statement& statement) { console.screen.print(statement); }
 
-void echo(Console& console, const Statement& statement, ErrorSite site) {
-  // The screen line comes first where both can be seen in one place: a
-  // printer that is the terminal itself. Elsewhere the order of two
-  // destinations cannot be seen, and a flush per statement would double the
-  // writes of a long trace.
+// The screen line comes first where both can be seen in one place: a
+// printer that is the terminal itself. Elsewhere the order of two
+// destinations cannot be seen, and a flush per statement would double the
+// writes of a long trace.
+void beforeEcho(Console& console) {
   if (console.host.outputIsConsole()) console.host.flushOut();
+}
+
+void echo(Console& console, const Statement& statement, ErrorSite site) {
+  beforeEcho(console);
   console.printer.echo(statement, site);
+}
+
+// A statement of one line already laid out from column 0; the statement
+// itself where the printer cannot take the layout.
+template <class MakeStatement>
+void echoLine(Console& console, std::string_view line, ErrorSite site, MakeStatement make) {
+  beforeEcho(console);
+  if (!console.printer.echoLaidOut(line, site)) console.printer.echo(make(), site);
 }
 
 Statement factors(std::string_view opening, const Candidate& k) {
@@ -72,6 +84,20 @@ void SearchReport::progressLine(Single checkedCount) { show(console_, veskar::pr
 
 void SearchReport::rejected(const Candidate& candidate) {
   if (!tracesOn(printoutFlag_)) return;
+  if (console_.screen.column() == 0) {
+    // Laid out once for both channels, the texts made once per problem.
+    pair_.clear();
+    const std::size_t first = trace_.layOut(candidate, pair_);
+    console_.screen.writeLines(pair_);
+    if (echoesOn(printoutFlag_)) {
+      const std::string_view pair(pair_);
+      echoLine(console_, pair.substr(0, first), site::echoTraceProduct,
+               [&] { return productLine(candidate); });
+      echoLine(console_, pair.substr(first), site::echoTraceFactors,
+               [&] { return traceFactorLine(candidate); });
+    }
+    return;
+  }
   const Statement product = productLine(candidate);
   const Statement factors = traceFactorLine(candidate);
   show(console_, product);

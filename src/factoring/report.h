@@ -6,10 +6,12 @@
 // are echoed to the printer; progress lines never are.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "console/print.h"
 #include "factoring/search.h"
+#include "factoring/trace_lines.h"
 #include "numbers/arith.h"
 
 namespace veskar {
@@ -39,6 +41,8 @@ class SearchReport final : public SearchEvents {
  private:
   Console& console_;
   Single printoutFlag_;
+  TraceLines trace_;
+  std::string pair_;  // the trace pair's bytes; kept for its capacity
 };
 
 void printAnswer(Console& console, Single printoutFlag, const Candidate& candidate);

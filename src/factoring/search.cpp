@@ -78,10 +78,10 @@ class Search {
     const std::int32_t roundedC = roundToInt32(problem_.C, site::searchRoundC);
     const PassingCandidates factorsA(roundedA, passes);
     const PassingCandidates factorsC(roundedC, passes);
+    if (problem_.tracing) return enumerate(factorsA, factorsC);
     // Both cannot round to 0: |A x C| would be at most 1/4, below the first pass.
-    if (!problem_.tracing && roundedC == 0 && roundedA != 0) return searchRows(factorsA, passes);
-    if (!problem_.tracing && roundedA == 0 && roundedC != 0) return searchColumns(factorsC, passes);
-    return enumerate(factorsA, factorsC);
+    if (roundedA == 0) return searchColumns(factorsC, passes);
+    return searchRows(factorsA, factorsC, passes);
   }
 
  private:
@@ -112,22 +112,26 @@ class Search {
     return finish();
   }
 
-  // C rounds to 0, so every F2 passes: in each row (one F1) only the F2 in
-  // its windows are tried, and the first row with an accepted pair has the
-  // answer.
-  SearchState searchRows(const PassingCandidates& factorsA, std::uint32_t passes) {
+  // With the trace off only an accepted pair shows. In each row (one F1)
+  // only the F2 inside its windows can be accepted: the passing F2 there
+  // (a binary search among the divisors of C, or every value when C rounds
+  // to 0) are tried in order, and the first row with an accepted pair has
+  // the answer.
+  SearchState searchRows(const PassingCandidates& factorsA, const PassingCandidates& factorsC,
+                         std::uint32_t passes) {
     for (std::uint32_t i = 0; i < factorsA.size(); ++i) {
       const std::uint32_t f1 = factorsA[i];
       const Side a = sideA(problem_, f1);
       if (a.reproduces == 0) continue;
       for (const Window& w : middleTermWindows(a.partner[0], f1, problem_.C, problem_.B, passes)) {
-        for (std::uint32_t f2 = w.first; f2 <= w.last; ++f2) {
-          const int pattern = testPair(a, sideC(problem_, f2), false);
-          if (pattern >= 0) return found(combinationOf(i, f2 - 1, passes, pattern));
+        for (std::uint32_t j = factorsC.firstAtLeast(w.first); j < factorsC.size() && factorsC[j] <= w.last;
+             ++j) {
+          const int pattern = testPair(a, sideC(problem_, factorsC[j]), false);
+          if (pattern >= 0) return found(combinationOf(i, j, factorsC.size(), pattern));
         }
       }
     }
-    tried_ = kSignPatterns * factorsA.size() * passes;
+    tried_ = kSignPatterns * factorsA.size() * factorsC.size();
     return finish();
   }
 

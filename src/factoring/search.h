@@ -13,10 +13,12 @@
 // definition of that order, and every search here is compared with them.
 //
 // The search visits only the candidates that pass the divisibility tests and
-// reports to the progress count every combination the loops would try. Where
-// a coefficient rounds to 0 every integer passes its test; with the trace off
-// the search then tries only the pairs inside the middle-term windows
-// (factoring/windows.h), the only ones that can be accepted.
+// reports to the progress count every combination the loops would try. With
+// the trace off (printout flag below 1) only an accepted pair shows: each row
+// then tries only the pairs inside its middle-term windows (factoring/
+// windows.h), found among the sorted divisors of C (every integer when C
+// rounds to 0), and where A rounds to 0 each column those of A's side. The
+// count of combinations follows from the answer's place in the loops.
 #pragma once
 
 #include <cstdint>

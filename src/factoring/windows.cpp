@@ -7,40 +7,7 @@
 namespace veskar {
 namespace {
 
-// Why the windows hold every v with |m| = |B|.
-//
-// With c = storeSingle(swept / v), the exact sum S = a v + F c (both products
-// are exact at Extended precision, the sum is rounded once to 64 bits, then
-// to 24) differs from g(v) = a v + F swept / v by F |c - swept / v|, at most
-// 2^-24 |b| / v (c is a normal single: |swept| >= 2^-100 is checked below).
-// Rounding S to 64 bits and then to a single moves it by at most
-// 2^-64 |S| + 2^-24 |m| + 2^-150 (the last for a subnormal m). So m = t,
-// t = +|B| or -|B|, gives
-//   |g(v) - t| <= 2^-23.9 |B| + 2^-24 |b| / v + 2^-149,
-// and with the allowance w = 2^-23 |B| + 2^-140 and e = 2^-23 |b|, about
-// twice that, after multiplying by v > 0:
-//   |P(v)| <= w v + e,   P(v) = alpha v^2 - t v + beta,
-// where alpha = |a| and beta = b with the sign of a (negating a, b and t
-// together changes nothing, and t takes both signs). That is
-//   U(v) = alpha v^2 - (t + w) v + (beta - e) <= 0   (v between U's roots) and
-//   L(v) = alpha v^2 - (t - w) v + (beta + e) >= 0   (v outside L's roots).
-// The coefficients are formed in double: each rounding (2^-53 of |t| + w or
-// of |beta| + e) is far below the spare half of the allowance, so the
-// quadratics with the rounded coefficients still hold every such v.
-//
-// The roots are taken without cancellation, big = (|p| + sqrt D) / (2 alpha)
-// with the sign of p and small = q / (alpha big), D = p^2 - 4 alpha q. The
-// computed D is within 2^-52 (p^2 + 4 alpha |q|) of the exact one (three
-// roundings); `delta` is four times that. Its square root is then within
-// sigma = 2^-52 s + min(sqrt(delta), delta / s) of the exact one (s the
-// computed root of D, |sqrt x - sqrt y| <= min(sqrt|x - y|, |x - y| / sqrt x)),
-// and each root within (sigma / n + 3 2^-53) / (1 - sigma / n) of itself,
-// relatively, n = |p| + s. The margin taken is 4 (sigma / n + 2^-50) of the
-// root, with sigma / n at most 1/4, which covers that and the rounding of
-// root - margin. The integer hull of each interval is widened by one more on
-// each side. Near a double root (B near +-2 sqrt(|a b|), where the windows are
-// widest) sigma / n is about 2^-24.5, so a root near 2^24 gets a margin of
-// about 6.
+// The allowance and the margins are those proven in windows.h.
 constexpr double kRelative = 0x1p-23;
 constexpr double kAbsolute = 0x1p-140;
 
