@@ -14,9 +14,12 @@
 #include <string_view>
 
 #include "editor/editor.h"
-#include "host/host_event.h"
 
 namespace veskar {
+
+// How long a key's bytes may straggle: an Esc not followed by the rest of a
+// sequence within this time is the Esc key.
+inline constexpr int kEscTimeoutMs = 100;
 
 enum class KeyName : std::uint8_t {
   byte,       // one byte as typed: a character, or a control key by its code
@@ -92,11 +95,6 @@ EditAction actionForKey(const Key& key);
 inline bool isTerminalAnswer(const Key& key) {
   return key.name == KeyName::cursorReport || key.name == KeyName::deviceAttributes ||
          key.name == KeyName::modeReport || key.name == KeyName::statusReport;
-}
-
-// A byte read on its own: the key of its code, with the byte as character.
-inline InputEvent keyOfByte(unsigned char code) {
-  return InputEvent::keyPress(actionForByte(code), static_cast<char>(code));
 }
 
 }  // namespace veskar

@@ -40,7 +40,6 @@
 
 #include <string>
 
-#include "editor/display.h"
 
 namespace veskar {
 namespace {
@@ -158,7 +157,7 @@ TerminalModes chooseTerminalModes(TerminalName name, const TerminalAnswers& answ
     m.cursorRestore = restoreCursorSequence(CursorStyle::linuxConsole);
   } else {
     m.cursorRestore = "\x1b[" + std::to_string(answers.cursorStyle.value_or(0)) + " q";
-    m.cursorRestore += showCursorSequence();
+    m.cursorRestore += kShowCursor;
   }
   m.rewraps = rewrapsByKind(name, answers);
   return m;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace veskar {
 
@@ -20,6 +21,14 @@ enum class TerminalName : std::uint8_t {
   st,            // TERM st*: it prints a complaint for each sequence it does not know
   linuxConsole,  // TERM linux*
 };
+
+// Outside line reading the cursor is hidden; at the end of the run the
+// terminal gets its own shape back and a visible cursor.
+inline constexpr std::string_view kShowCursor = "\x1b[?25h";
+inline constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view restoreCursorSequence(CursorStyle style) {
+  return style == CursorStyle::linuxConsole ? "\x1b[?0c\x1b[?25h" : "\x1b[0 q\x1b[?25h";
+}
 
 struct DisplayStyle {
   bool utf8 = true;  // the terminal takes and sends UTF-8

@@ -12,7 +12,6 @@
 #include <iterator>
 #include <string_view>
 
-#include "editor/display.h"
 #include "posix/write_all.h"
 
 namespace veskar {
@@ -233,9 +232,9 @@ void takeTerminal(const TerminalSetup& setup) {
   state.termiosSaved = setup.inputFd >= 0 && ::tcgetattr(setup.inputFd, &state.saved) == 0;
   if (state.termiosSaved) state.raw = rawFrom(state.saved);
   const bool sequences = setup.escapeSequences && state.displayFd >= 0;
-  state.hideCursor = sequences ? hideCursorSequence() : std::string_view{};
+  state.hideCursor = sequences ? kHideCursor : std::string_view{};
   std::string_view restore;
-  if (sequences) restore = setup.modesToCome ? showCursorSequence() : restoreCursorSequence(setup.cursor);
+  if (sequences) restore = setup.modesToCome ? kShowCursor : restoreCursorSequence(setup.cursor);
   state.restoreCursor.assign(restore);
   // Set once the terminal's answers are in (useTerminalModes).
   state.keyboardModes.assign({});
@@ -351,20 +350,20 @@ int waitForInput(int fd, int milliseconds) {
   }
 }
 
-std::optional<InputEvent> takeTerminalEvent() {
-  using Kind = InputEvent::Kind;
+std::optional<HostEvent> takeTerminalEvent() {
+  using Kind = HostEvent::Kind;
   if (breakSignalled) {
     breakSignalled = 0;
-    return InputEvent::of(Kind::ctrlBreak);
+    return HostEvent::of(Kind::ctrlBreak);
   }
   if (continueSignalled) {
     continueSignalled = 0;
     drainWakePipe();
-    return InputEvent::of(Kind::continued);
+    return HostEvent::of(Kind::continued);
   }
   if (resizeSignalled) {
     resizeSignalled = 0;
-    return InputEvent::of(Kind::resized);
+    return HostEvent::of(Kind::resized);
   }
   return std::nullopt;
 }
