@@ -8,8 +8,9 @@
 
 #include "console/console.h"
 #include "console/editor_driver.h"
+#include "factoring/error_sites.h"
+#include "support/unused_printer.h"
 #include "twins/memory_host.h"
-#include "twins/memory_printer.h"
 
 namespace veskar {
 namespace {
@@ -48,7 +49,7 @@ TEST_P(LearnsTerminal, FromItsAnswers) {
   host.style.cursor = t.term == "linux" ? CursorStyle::linuxConsole : CursorStyle::xterm;
   for (const std::string& a : t.answers) host.terminalAnswers.push_back(a);
   Console console(host, test::unusedPrinter());
-  EXPECT_EQ(readLine(console, ErrorSite::coefficientEntry), "");
+  EXPECT_EQ(readLine(console, site::coefficientEntry), "");
   std::vector<std::string> asked;
   for (const std::string& w : host.echoWrites) {
     if (w.ends_with("\x1b[c")) asked.push_back(w);
@@ -181,7 +182,7 @@ TEST(LearnsTerminal, KeysAmongTheAnswersAreKept) {
   host.terminalAnswers = {"12\x1b[?1;2c", "3\x1b[>84;0;0c4\x1b[?1;2c"};
   host.queue("5\r");
   Console console(host, test::unusedPrinter());
-  EXPECT_EQ(readLine(console, ErrorSite::coefficientEntry), "12345");
+  EXPECT_EQ(readLine(console, site::coefficientEntry), "12345");
 }
 
 // An answer that comes after its time is dropped, not typed.
@@ -194,7 +195,7 @@ TEST(LearnsTerminal, LateAnswersAreDropped) {
       "\x1b[?1;2c\x1b[>41;379;0c\x1bP1$r2 q\x1b\\\x1b[?1036;2$y"
       "7\r");
   Console console(host, test::unusedPrinter());
-  EXPECT_EQ(readLine(console, ErrorSite::coefficientEntry), "7");
+  EXPECT_EQ(readLine(console, site::coefficientEntry), "7");
   EXPECT_EQ(host.modes.set, "");
 }
 

@@ -24,13 +24,13 @@ class Host;
 // or an event of the host passed on.
 struct InputEvent {
   enum class Kind : std::uint8_t {
-    key,           // a key: its action and the character it types
-    ctrlBreak,     // a break signal (SIGINT): Ctrl-Break, which has no key code
-    endOfInput,    // standard input has ended
-    resized,       // the terminal's size changed
-    continued,     // the program was stopped and continued: the screen may differ
-    timeout,       // nothing came within the time waited for
-    cursorReport,  // the terminal's answer to a cursor position request: row, column
+    key,             // a key: its action and the character it types
+    ctrlBreak,       // a break signal (SIGINT): Ctrl-Break, which has no key code
+    endOfInput,      // standard input has ended
+    resized,         // the terminal's size changed
+    continued,       // the program was stopped and continued: the screen may differ
+    timeout,         // nothing came within the time waited for
+    cursorReport,    // the terminal's answer to a cursor position request: row, column
     terminalAnswer,  // another answer of the terminal about itself (the key reader keeps it)
   };
   Kind kind = Kind::key;

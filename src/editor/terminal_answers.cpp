@@ -40,7 +40,6 @@
 
 #include <string>
 
-
 namespace veskar {
 namespace {
 
