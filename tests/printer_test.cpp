@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "support/raised_error.h"
@@ -144,10 +145,15 @@ TEST(PrinterChannel, AbsentPrinterIsDeviceUnavailableBeforeAnyByte) {
 }
 
 struct FailureCase {
+  const char* name;  // the case's test name, the same in every build
   PrinterCondition condition;
   ErrorNumber error;
   const char* report;  // the line that ends the run
 };
+
+// Printed by its name: its bytes hold pointers, which would put a different
+// test name into every build.
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class PrinterFailure : public ::testing::TestWithParam<FailureCase> {};
 
@@ -171,18 +177,19 @@ TEST_P(PrinterFailure, EndsTheStatementWithItsError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Conditions, PrinterFailure,
-    ::testing::Values(FailureCase{PrinterCondition::notReady, ErrorNumber::deviceTimeout,
+    ::testing::Values(FailureCase{"NotReady", PrinterCondition::notReady, ErrorNumber::deviceTimeout,
                                   "Device timeout in module VESKAR   at address 0ACC:0A70"},
-                      FailureCase{PrinterCondition::outOfPaper, ErrorNumber::outOfPaper,
+                      FailureCase{"OutOfPaper", PrinterCondition::outOfPaper, ErrorNumber::outOfPaper,
                                   "Out of paper in module VESKAR   at address 0ACC:0A70"},
-                      FailureCase{PrinterCondition::writeFault, ErrorNumber::deviceFault,
+                      FailureCase{"WriteFault", PrinterCondition::writeFault, ErrorNumber::deviceFault,
                                   "Device fault in module VESKAR   at address 0ACC:0A70"},
-                      FailureCase{PrinterCondition::noSuchUnit, ErrorNumber::deviceUnavailable,
+                      FailureCase{"NoSuchUnit", PrinterCondition::noSuchUnit, ErrorNumber::deviceUnavailable,
                                   "Device unavailable in module VESKAR   at address 0ACC:0A70"},
-                      FailureCase{PrinterCondition::otherFailure, ErrorNumber::deviceIOError,
+                      FailureCase{"OtherFailure", PrinterCondition::otherFailure, ErrorNumber::deviceIOError,
                                   "Device I/O error in module VESKAR   at address 0ACC:0A70"},
-                      FailureCase{PrinterCondition::refused, ErrorNumber::deviceUnavailable,
-                                  "Device unavailable in module VESKAR   at address 0ACC:0A70"}));
+                      FailureCase{"Refused", PrinterCondition::refused, ErrorNumber::deviceUnavailable,
+                                  "Device unavailable in module VESKAR   at address 0ACC:0A70"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace veskar

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,8 +27,9 @@ using test::TmuxSession;
 class InTmux : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    char path[] = "/tmp/veskar-tmux-out-XXXXXX";
-    const int fd = ::mkstemp(path);
+    if (const std::string why = TmuxSession::unavailable(); !why.empty()) GTEST_SKIP() << why;
+    std::string path = (std::filesystem::temp_directory_path() / "veskar-tmux-out-XXXXXX").string();
+    const int fd = ::mkstemp(path.data());
     ASSERT_GE(fd, 0);
     ::close(fd);
     outPath_ = path;
@@ -117,7 +119,9 @@ TEST_P(InTmux, LineFollowsATerminalThatRewrapsOnResize) {
 class UnderShell : public ::testing::Test {
  protected:
   void SetUp() override {
-    tmux_ = std::make_unique<TmuxSession>("exec env PS1='$ ' bash --norc --noprofile -i", 80, 25);
+    if (const std::string why = TmuxSession::unavailable(); !why.empty()) GTEST_SKIP() << why;
+    if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash (Debian: bash)";
+    tmux_ = std::make_unique<TmuxSession>("exec env PS1='$ ' /bin/bash --norc --noprofile -i", 80, 25);
     shell_ = tmux_->panePid();
     ASSERT_TRUE(tmux_->waitFor([&] { return test::waitsForKey(shell_); }));
   }
@@ -360,7 +364,12 @@ TEST_F(UnderShell, ContinuedInTheBackgroundDrawsNothingAndComesBackRawWithFg) {
 // The program as a terminal's own command: its process group is orphaned,
 // so the kernel drops a stop signal. The terminal stays raw and the run goes
 // on, whether the program is the session's leader or a child of a shell there.
-class OrphanedGroup : public ::testing::TestWithParam<const char*> {};
+class OrphanedGroup : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (const std::string why = TmuxSession::unavailable(); !why.empty()) GTEST_SKIP() << why;
+  }
+};
 
 INSTANTIATE_TEST_SUITE_P(Command, OrphanedGroup, ::testing::Values("exec %s", "%s; exit"),
                          [](const auto& info) { return std::string(info.index == 0 ? "Exec" : "UnderSh"); });

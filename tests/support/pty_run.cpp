@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -148,20 +149,20 @@ PtyRun::PtyRun(const PtyOptions& o) : screen_(o.rows, o.cols), answers_(o.answer
   if (o.nonBlocking) ::fcntl(slave_, F_SETFL, ::fcntl(slave_, F_GETFL) | O_NONBLOCK);
   int outFd = -1;
   if (o.redirectOutput || o.copyOutput) {
-    char path[] = "/tmp/veskar-pty-out-XXXXXX";
-    outFd = ::mkstemp(path);
+    std::string path = (std::filesystem::temp_directory_path() / "veskar-pty-out-XXXXXX").string();
+    outFd = ::mkstemp(path.data());
     if (outFd < 0) throw std::runtime_error("mkstemp");
     outputPath_ = path;
   }
   int inFd = -1;
   if (!o.input.empty()) {
-    char path[] = "/tmp/veskar-pty-in-XXXXXX";
-    inFd = ::mkstemp(path);
+    std::string path = (std::filesystem::temp_directory_path() / "veskar-pty-in-XXXXXX").string();
+    inFd = ::mkstemp(path.data());
     if (inFd < 0 || ::write(inFd, o.input.data(), o.input.size()) != static_cast<ssize_t>(o.input.size())) {
       throw std::runtime_error("input file");
     }
     ::lseek(inFd, 0, SEEK_SET);
-    ::unlink(path);
+    ::unlink(path.c_str());
   }
   int pidPipe[2];
   if (::pipe2(pidPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
