@@ -8,9 +8,6 @@
 namespace veskar {
 namespace {
 
-constexpr std::string_view kShowCursor = "\x1b[?25h";
-constexpr std::string_view kHideCursor = "\x1b[?25l";
-
 void appendCsi(std::string& out, std::size_t n, char final) {
   out += "\x1b[";
   out += std::to_string(n);
@@ -28,12 +25,6 @@ void appendGlyph(std::string& out, unsigned char code, bool utf8) {
 }
 
 }  // namespace
-
-std::string_view hideCursorSequence() { return kHideCursor; }
-
-std::string_view restoreCursorSequence(CursorStyle style) {
-  return style == CursorStyle::linuxConsole ? "\x1b[?0c\x1b[?25h" : "\x1b[0 q\x1b[?25h";
-}
 
 LineDisplay::LineDisplay(unsigned width, std::size_t start, DisplayStyle style, std::string_view prefix)
     : width_(std::max(width, 1u)),

@@ -14,9 +14,12 @@
 #include <string_view>
 
 #include "editor/editor.h"
-#include "host/host_event.h"
 
 namespace veskar {
+
+// How long a key's bytes may straggle: an Esc not followed by the rest of a
+// sequence within this time is the Esc key.
+inline constexpr int kEscTimeoutMs = 100;
 
 enum class KeyName : std::uint8_t {
   byte,       // one byte as typed: a character, or a control key by its code
@@ -81,10 +84,5 @@ EditAction actionForByte(unsigned char code);
 // A cursor report that was not asked for is what xterm also sends for F3
 // with modifiers (CSI 1 ; m R) when its row is 1, else nothing.
 EditAction actionForKey(const Key& key);
-
-// A byte read on its own: the key of its code, with the byte as character.
-inline InputEvent keyOfByte(unsigned char code) {
-  return InputEvent::keyPress(actionForByte(code), static_cast<char>(code));
-}
 
 }  // namespace veskar

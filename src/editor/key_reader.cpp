@@ -16,6 +16,30 @@ InputEvent eventOf(const Key& key) {
   return InputEvent::keyPress(actionForKey(key), static_cast<char>(key.code));
 }
 
+// A byte read on its own: the key of its code, with the byte as character.
+InputEvent keyOfByte(char byte) {
+  return InputEvent::keyPress(actionForByte(static_cast<unsigned char>(byte)), byte);
+}
+
+// An event of the host as the editor takes it: a byte is the key of its code.
+InputEvent passedOn(HostEvent event) {
+  switch (event.kind) {
+    case HostEvent::Kind::byte:
+      return keyOfByte(event.byte);
+    case HostEvent::Kind::ctrlBreak:
+      return InputEvent::of(InputEvent::Kind::ctrlBreak);
+    case HostEvent::Kind::endOfInput:
+      return InputEvent::of(InputEvent::Kind::endOfInput);
+    case HostEvent::Kind::resized:
+      return InputEvent::of(InputEvent::Kind::resized);
+    case HostEvent::Kind::continued:
+      return InputEvent::of(InputEvent::Kind::continued);
+    case HostEvent::Kind::timeout:
+      break;
+  }
+  return InputEvent::of(InputEvent::Kind::timeout);
+}
+
 }  // namespace
 
 KeyReader::KeyReader(Host& host)
@@ -43,7 +67,7 @@ InputEvent KeyReader::next() {
 // The next key, cursor report or event; waits at most the given time (-1:
 // without limit) for input to start: timeout when none came.
 InputEvent KeyReader::take(int milliseconds) {
-  if (!terminal_) return milliseconds < 0 ? host_.readIn() : host_.readInWithin(milliseconds);
+  if (!terminal_) return passedOn(milliseconds < 0 ? host_.readIn() : host_.readInWithin(milliseconds));
   return fromTerminal(milliseconds);
 }
 
@@ -52,12 +76,12 @@ InputEvent KeyReader::fromTerminal(int milliseconds) {
     if (!bytes_.empty()) {
       Decoded d = decodeKey(bytes_, false, host_.displayStyle().utf8);
       if (d.status == DecodeStatus::needMore) {
-        const InputEvent more = host_.readInWithin(kEscTimeoutMs);
-        if (more.kind == InputEvent::Kind::key) {
-          bytes_ += more.ch;
+        const HostEvent more = host_.readInWithin(kEscTimeoutMs);
+        if (more.kind == HostEvent::Kind::byte) {
+          bytes_ += more.byte;
           continue;
         }
-        if (more.kind != InputEvent::Kind::timeout) events_.push_back(more);
+        if (more.kind != HostEvent::Kind::timeout) events_.push_back(passedOn(more));
         d = decodeKey(bytes_, true, host_.displayStyle().utf8);
       }
       bytes_.erase(0, d.length);
@@ -69,9 +93,9 @@ InputEvent KeyReader::fromTerminal(int milliseconds) {
       events_.pop_front();
       return event;
     }
-    const InputEvent in = milliseconds < 0 ? host_.readIn() : host_.readInWithin(milliseconds);
-    if (in.kind != InputEvent::Kind::key) return in;
-    bytes_ += in.ch;
+    const HostEvent in = milliseconds < 0 ? host_.readIn() : host_.readInWithin(milliseconds);
+    if (in.kind != HostEvent::Kind::byte) return passedOn(in);
+    bytes_ += in.byte;
   }
 }
 
@@ -96,11 +120,11 @@ bool KeyReader::settle() {
       return true;
     }
     if (!host_.inputPending()) return false;
-    const InputEvent in = host_.readIn();
-    if (in.kind == InputEvent::Kind::key) {
-      bytes_ += in.ch;
+    const HostEvent in = host_.readIn();
+    if (in.kind == HostEvent::Kind::byte) {
+      bytes_ += in.byte;
     } else {
-      events_.push_back(in);
+      events_.push_back(passedOn(in));
       if (bytes_.empty()) return true;
     }
   }

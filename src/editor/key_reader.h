@@ -10,15 +10,39 @@
 #include <optional>
 #include <string>
 
+#include "editor/editor.h"
 #include "host/host_event.h"
 
 namespace veskar {
 
 class Host;
 
-// How long a key's bytes may straggle: an Esc not followed by the rest of a
-// sequence within this time is the Esc key.
-inline constexpr int kEscTimeoutMs = 100;
+// A key as the line editor takes it (its action and the character it types),
+// or an event of the host passed on.
+struct InputEvent {
+  enum class Kind : std::uint8_t {
+    key,           // a key: its action and the character it types
+    ctrlBreak,     // a break signal (SIGINT): Ctrl-Break, which has no key code
+    endOfInput,    // standard input has ended
+    resized,       // the terminal's size changed
+    continued,     // the program was stopped and continued: the screen may differ
+    timeout,       // nothing came within the time waited for
+    cursorReport,  // the terminal's answer to a cursor position request: row, column
+  };
+  Kind kind = Kind::key;
+  EditAction action = EditAction::none;
+  char ch = 0;       // a key's character: the byte, or the console code
+  unsigned row = 0;  // a cursor report's row and column, from 1
+  unsigned column = 0;
+
+  static constexpr InputEvent keyPress(EditAction action, char ch) { return {Kind::key, action, ch}; }
+  static constexpr InputEvent of(Kind kind) { return {kind, EditAction::none, 0}; }
+  static constexpr InputEvent cursorAt(unsigned row, unsigned column) {
+    return {Kind::cursorReport, EditAction::none, 0, row, column};
+  }
+
+  bool operator==(const InputEvent&) const = default;
+};
 
 // How long a terminal may take to answer a cursor position request: a live
 // one answers at once, even over a slow link.

@@ -4,12 +4,21 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace veskar {
 
 // Which sequences set the cursor's shape: xterm's (DECSCUSR) or the Linux
 // console's.
 enum class CursorStyle : std::uint8_t { xterm, linuxConsole };
+
+// Outside line reading the cursor is hidden; at the end of the run the
+// terminal gets its own shape back and a visible cursor.
+inline constexpr std::string_view kShowCursor = "\x1b[?25h";
+inline constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view restoreCursorSequence(CursorStyle style) {
+  return style == CursorStyle::linuxConsole ? "\x1b[?0c\x1b[?25h" : "\x1b[0 q\x1b[?25h";
+}
 
 struct DisplayStyle {
   bool utf8 = true;  // the terminal takes and sends UTF-8

@@ -23,8 +23,8 @@ class PosixHost final : public Host {
   void flushBeforeRead() override;
   void writeEcho(std::string_view bytes) override;
   void writeError(std::string_view text) override;
-  InputEvent readIn() override;
-  InputEvent readInWithin(int milliseconds) override;
+  HostEvent readIn() override;
+  HostEvent readInWithin(int milliseconds) override;
   bool inputPending() override;
   void endInput() override;
   unsigned terminalWidth() override;
@@ -42,7 +42,7 @@ class PosixHost final : public Host {
  private:
   // An event, else a byte from the buffer, else the end of input once it has
   // come; nothing when the buffer is empty.
-  std::optional<InputEvent> nextBuffered();
+  std::optional<HostEvent> nextBuffered();
   bool fill(int milliseconds);
 
   bool inputIsConsole_;

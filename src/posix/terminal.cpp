@@ -12,7 +12,6 @@
 #include <iterator>
 #include <string_view>
 
-#include "editor/display.h"
 #include "posix/write_all.h"
 
 namespace veskar {
@@ -228,7 +227,7 @@ void takeTerminal(const TerminalSetup& setup) {
   state.termiosSaved = setup.inputFd >= 0 && ::tcgetattr(setup.inputFd, &state.saved) == 0;
   if (state.termiosSaved) state.raw = rawFrom(state.saved);
   const bool sequences = setup.escapeSequences && state.displayFd >= 0;
-  state.hideCursor = sequences ? hideCursorSequence() : std::string_view{};
+  state.hideCursor = sequences ? kHideCursor : std::string_view{};
   state.restoreCursor = sequences ? restoreCursorSequence(setup.cursor) : std::string_view{};
   // The keyboard modes only matter where the keys are read from the terminal.
   const bool keyboard = sequences && state.termiosSaved;
@@ -332,20 +331,20 @@ int waitForInput(int fd, int milliseconds) {
   }
 }
 
-std::optional<InputEvent> takeTerminalEvent() {
-  using Kind = InputEvent::Kind;
+std::optional<HostEvent> takeTerminalEvent() {
+  using Kind = HostEvent::Kind;
   if (breakSignalled) {
     breakSignalled = 0;
-    return InputEvent::of(Kind::ctrlBreak);
+    return HostEvent::of(Kind::ctrlBreak);
   }
   if (continueSignalled) {
     continueSignalled = 0;
     drainWakePipe();
-    return InputEvent::of(Kind::continued);
+    return HostEvent::of(Kind::continued);
   }
   if (resizeSignalled) {
     resizeSignalled = 0;
-    return InputEvent::of(Kind::resized);
+    return HostEvent::of(Kind::resized);
   }
   return std::nullopt;
 }

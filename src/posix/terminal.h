@@ -46,6 +46,6 @@ int waitForInput(int fd, int milliseconds);
 
 // The most urgent event that arrived since the last call: ctrlBreak, then
 // continued, then resized; nothing when none did.
-std::optional<InputEvent> takeTerminalEvent();
+std::optional<HostEvent> takeTerminalEvent();
 
 }  // namespace veskar
