@@ -13,6 +13,7 @@ constexpr std::string_view kAskCursorPosition = "\x1b[6n";
 
 InputEvent eventOf(const Key& key) {
   if (key.name == KeyName::cursorReport) return InputEvent::cursorAt(key.row, key.column);
+  if (isTerminalAnswer(key)) return InputEvent::of(InputEvent::Kind::terminalAnswer);
   return InputEvent::keyPress(actionForKey(key), static_cast<char>(key.code));
 }
 
@@ -48,7 +49,8 @@ InputEvent KeyReader::next() {
       return in;
     }
     const InputEvent in = take(-1);
-    if (in.kind == InputEvent::Kind::timeout) continue;
+    // An answer that came too late for its question.
+    if (in.kind == InputEvent::Kind::timeout || in.kind == InputEvent::Kind::terminalAnswer) continue;
     if (in.kind != InputEvent::Kind::cursorReport) return in;
     if (reportsOwed_ > 0) {
       --reportsOwed_;  // a late answer
@@ -80,8 +82,9 @@ InputEvent KeyReader::fromTerminal(int milliseconds) {
         d = decodeKey(bytes_, true, host_.displayStyle().utf8);
       }
       bytes_.erase(0, d.length);
-      if (d.status == DecodeStatus::key) return eventOf(d.key);
-      continue;
+      if (d.status != DecodeStatus::key) continue;
+      answer_ = d.key;
+      return eventOf(d.key);
     }
     if (!events_.empty()) {
       const InputEvent event = events_.front();
@@ -103,9 +106,11 @@ bool KeyReader::settle() {
   for (;;) {
     if (!bytes_.empty()) {
       const Decoded d = decodeKey(bytes_, false, host_.displayStyle().utf8);
-      const bool lateAnswer =
+      const bool lateReport =
           d.status == DecodeStatus::key && d.key.name == KeyName::cursorReport && reportsOwed_ > 0;
-      if (lateAnswer) --reportsOwed_;
+      if (lateReport) --reportsOwed_;
+      const bool lateAnswer = lateReport || (d.status == DecodeStatus::key && isTerminalAnswer(d.key) &&
+                                             d.key.name != KeyName::cursorReport);
       if (d.status == DecodeStatus::key && !lateAnswer) return true;
       if (d.status != DecodeStatus::needMore) {
         bytes_.erase(0, d.length);
@@ -146,6 +151,43 @@ std::optional<CursorPosition> KeyReader::cursorPosition(bool evenIfSilent, int m
       case InputEvent::Kind::endOfInput:
         held_.push_back(in);
         return std::nullopt;
+      case InputEvent::Kind::terminalAnswer:
+        break;
+      default:
+        held_.push_back(in);
+        break;
+    }
+  }
+}
+
+}  // namespace veskar
+
+namespace veskar {
+
+std::vector<Key> KeyReader::answersTo(std::string_view questions, int milliseconds) {
+  std::vector<Key> answers;
+  if (!terminal_ || dumb_) return answers;
+  host_.writeEcho(questions);
+  host_.flushOut();
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return answers;
+    const InputEvent in = take(static_cast<int>(left));
+    switch (in.kind) {
+      case InputEvent::Kind::terminalAnswer:
+        answers.push_back(answer_);
+        if (answer_.name == KeyName::deviceAttributes && answer_.code == '?') return answers;
+        break;
+      case InputEvent::Kind::timeout:
+        return answers;
+      case InputEvent::Kind::cursorReport:
+        if (reportsOwed_ > 0) --reportsOwed_;
+        break;
+      case InputEvent::Kind::endOfInput:
+        held_.push_back(in);
+        return answers;
       default:
         held_.push_back(in);
         break;
