@@ -291,7 +291,7 @@ Key answer(KeyName name, unsigned char code, int first, int second) {
 
 Decoded csiKey(std::string_view paramText, char final, std::size_t length) {
   const Params p = parseParams(paramText);
-  const char lead = paramText.empty() ? 0 : paramText[0];
+  const char lead = paramText.empty() ? '\0' : paramText[0];
   if (final == 'c' && (lead == '?' || lead == '>')) {
     return keyOf(answer(KeyName::deviceAttributes, static_cast<unsigned char>(lead), p.value[0], p.value[1]),
                  length);
