@@ -266,6 +266,21 @@ TEST(LoneCtrlD, UnansweredIsTheEndOfInputForGood) {
   }
 }
 
+// A terminal that left one request unanswered is still asked about a lone
+// Ctrl-D: its answer then keeps the run going.
+TEST(LoneCtrlD, AskedAgainAfterAnEarlierRequestWentUnanswered) {
+  AtPrompt p("1", false);
+  // The first key asks where the line starts: no answer to that one.
+  p.host.cursorAnswers = {"", "\x1b[3;17R"};
+  p.host.queuePause();
+  p.host.queue("\x04");
+  p.host.queuePause();
+  p.host.queue("\r");
+  EXPECT_EQ(p.read(), "1\x04");
+  EXPECT_EQ(p.host.inputEnds, 0);
+  EXPECT_TRUE(p.host.cursorAnswers.empty());
+}
+
 TEST(LoneCtrlD, WithinABurstIsTypedWithoutAsking) {
   AtPrompt p(
       "1\x04"

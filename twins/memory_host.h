@@ -23,14 +23,8 @@ class MemoryHost : public Host {
   void writeOut(std::string_view bytes) override { out.append(bytes); }
   void flushOut() override { flushedOut = out.size(); }
   void writeEcho(std::string_view bytes) override {
-    if (!cursorAnswers.empty() && bytes.find("\x1b[6n") != std::string_view::npos) {
-      const std::string answer = cursorAnswers.front();
-      cursorAnswers.pop_front();
-      if (answer.empty()) input_.push_front(HostEvent::of(Kind::timeout));
-      for (auto c = answer.rbegin(); c != answer.rend(); ++c) {
-        input_.push_front(HostEvent::byteRead(*c));
-      }
-    }
+    answer(bytes, "\x1b[6n", cursorAnswers);
+    answer(bytes, "\x1b[c", terminalAnswers);
     echoWrites.emplace_back(bytes);
     transcriptAtEcho.push_back(out.substr(0, flushedOut));
     if (outputIsConsole_) {
@@ -76,6 +70,11 @@ class MemoryHost : public Host {
     style.utf8 = utf8;
     style.utf8Unsure = false;
   }
+  void setTerminalModes(const TerminalModes& m) override {
+    modes = m;
+    ++modesSet;
+    style.askModes = false;
+  }
   void discardPendingInput() override {
     if (inputIsConsole_) input_.clear();
   }
@@ -119,9 +118,25 @@ class MemoryHost : public Host {
   // What the terminal answers to each cursor position request in turn, read
   // next; an empty one: no answer in time. Past the last, requests go unseen.
   std::deque<std::string> cursorAnswers;
+  // The same for each batch of questions about the terminal (each ends in a
+  // primary device-attributes request).
+  std::deque<std::string> terminalAnswers;
+  TerminalModes modes;  // as last set
+  int modesSet = 0;
 
  private:
   using Kind = HostEvent::Kind;
+
+  // A question written: its scripted answer is read next.
+  void answer(std::string_view bytes, std::string_view question, std::deque<std::string>& answers) {
+    if (answers.empty() || bytes.find(question) == std::string_view::npos) return;
+    const std::string text = answers.front();
+    answers.pop_front();
+    if (text.empty()) input_.push_front(HostEvent::of(Kind::timeout));
+    for (auto c = text.rbegin(); c != text.rend(); ++c) {
+      input_.push_front(HostEvent::byteRead(*c));
+    }
+  }
 
   std::deque<HostEvent> input_;
   std::deque<unsigned> resizes_;

@@ -39,7 +39,13 @@ enum class KeyName : std::uint8_t {
   function,  // F1 to F12 (code is the number), or a higher one
   shiftTab,
   cursorReport,  // the terminal's cursor position report, CSI row ; column R
-  unknown,       // a complete sequence that means no key of ours
+  // The terminal's answers about itself, never keys: row and column hold
+  // the numbers (see keys.cpp).
+  deviceAttributes,  // code '?' primary, '>' secondary: row, column its first two parameters
+  modeReport,        // a mode's state: code '?' (DECRQM) or '>' (xterm's key options), row the mode,
+                     // column its value
+  statusReport,      // a setting's state: code 1 valid; column 1 with row the cursor style
+  unknown,           // a complete sequence that means no key of ours
 };
 
 inline constexpr std::uint8_t kShift = 1;
@@ -84,5 +90,11 @@ EditAction actionForByte(unsigned char code);
 // A cursor report that was not asked for is what xterm also sends for F3
 // with modifiers (CSI 1 ; m R) when its row is 1, else nothing.
 EditAction actionForKey(const Key& key);
+
+// Whether the key is one of the terminal's answers about itself.
+inline bool isTerminalAnswer(const Key& key) {
+  return key.name == KeyName::cursorReport || key.name == KeyName::deviceAttributes ||
+         key.name == KeyName::modeReport || key.name == KeyName::statusReport;
+}
 
 }  // namespace veskar

@@ -13,6 +13,7 @@ constexpr std::string_view kAskCursorPosition = "\x1b[6n";
 
 InputEvent eventOf(const Key& key) {
   if (key.name == KeyName::cursorReport) return InputEvent::cursorAt(key.row, key.column);
+  if (isTerminalAnswer(key)) return InputEvent::of(InputEvent::Kind::terminalAnswer);
   return InputEvent::keyPress(actionForKey(key), static_cast<char>(key.code));
 }
 
@@ -21,23 +22,18 @@ InputEvent keyOfByte(char byte) {
   return InputEvent::keyPress(actionForByte(static_cast<unsigned char>(byte)), byte);
 }
 
-// An event of the host as the editor takes it: a byte is the key of its code.
+// An event of the host as the editor takes it: a byte is the key of its code,
+// every other event keeps its kind (the kinds are numbered alike).
 InputEvent passedOn(HostEvent event) {
-  switch (event.kind) {
-    case HostEvent::Kind::byte:
-      return keyOfByte(event.byte);
-    case HostEvent::Kind::ctrlBreak:
-      return InputEvent::of(InputEvent::Kind::ctrlBreak);
-    case HostEvent::Kind::endOfInput:
-      return InputEvent::of(InputEvent::Kind::endOfInput);
-    case HostEvent::Kind::resized:
-      return InputEvent::of(InputEvent::Kind::resized);
-    case HostEvent::Kind::continued:
-      return InputEvent::of(InputEvent::Kind::continued);
-    case HostEvent::Kind::timeout:
-      break;
-  }
-  return InputEvent::of(InputEvent::Kind::timeout);
+  using Host = HostEvent::Kind;
+  using Input = InputEvent::Kind;
+  static_assert(static_cast<int>(Host::ctrlBreak) == static_cast<int>(Input::ctrlBreak) &&
+                static_cast<int>(Host::endOfInput) == static_cast<int>(Input::endOfInput) &&
+                static_cast<int>(Host::resized) == static_cast<int>(Input::resized) &&
+                static_cast<int>(Host::continued) == static_cast<int>(Input::continued) &&
+                static_cast<int>(Host::timeout) == static_cast<int>(Input::timeout));
+  if (event.kind == Host::byte) return keyOfByte(event.byte);
+  return InputEvent::of(static_cast<Input>(event.kind));
 }
 
 }  // namespace
@@ -53,7 +49,8 @@ InputEvent KeyReader::next() {
       return in;
     }
     const InputEvent in = take(-1);
-    if (in.kind == InputEvent::Kind::timeout) continue;
+    // An answer that came too late for its question.
+    if (in.kind == InputEvent::Kind::timeout || in.kind == InputEvent::Kind::terminalAnswer) continue;
     if (in.kind != InputEvent::Kind::cursorReport) return in;
     if (reportsOwed_ > 0) {
       --reportsOwed_;  // a late answer
@@ -85,8 +82,9 @@ InputEvent KeyReader::fromTerminal(int milliseconds) {
         d = decodeKey(bytes_, true, host_.displayStyle().utf8);
       }
       bytes_.erase(0, d.length);
-      if (d.status == DecodeStatus::key) return eventOf(d.key);
-      continue;
+      if (d.status != DecodeStatus::key) continue;
+      answer_ = d.key;
+      return eventOf(d.key);
     }
     if (!events_.empty()) {
       const InputEvent event = events_.front();
@@ -108,9 +106,11 @@ bool KeyReader::settle() {
   for (;;) {
     if (!bytes_.empty()) {
       const Decoded d = decodeKey(bytes_, false, host_.displayStyle().utf8);
-      const bool lateAnswer =
+      const bool lateReport =
           d.status == DecodeStatus::key && d.key.name == KeyName::cursorReport && reportsOwed_ > 0;
-      if (lateAnswer) --reportsOwed_;
+      if (lateReport) --reportsOwed_;
+      const bool lateAnswer = lateReport || (d.status == DecodeStatus::key && isTerminalAnswer(d.key) &&
+                                             d.key.name != KeyName::cursorReport);
       if (d.status == DecodeStatus::key && !lateAnswer) return true;
       if (d.status != DecodeStatus::needMore) {
         bytes_.erase(0, d.length);
@@ -151,6 +151,43 @@ std::optional<CursorPosition> KeyReader::cursorPosition(bool evenIfSilent, int m
       case InputEvent::Kind::endOfInput:
         held_.push_back(in);
         return std::nullopt;
+      case InputEvent::Kind::terminalAnswer:
+        break;
+      default:
+        held_.push_back(in);
+        break;
+    }
+  }
+}
+
+}  // namespace veskar
+
+namespace veskar {
+
+std::vector<Key> KeyReader::answersTo(std::string_view questions, int milliseconds) {
+  std::vector<Key> answers;
+  if (!terminal_ || dumb_) return answers;
+  host_.writeEcho(questions);
+  host_.flushOut();
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return answers;
+    const InputEvent in = take(static_cast<int>(left));
+    switch (in.kind) {
+      case InputEvent::Kind::terminalAnswer:
+        answers.push_back(answer_);
+        if (answer_.name == KeyName::deviceAttributes && answer_.code == '?') return answers;
+        break;
+      case InputEvent::Kind::timeout:
+        return answers;
+      case InputEvent::Kind::cursorReport:
+        if (reportsOwed_ > 0) --reportsOwed_;
+        break;
+      case InputEvent::Kind::endOfInput:
+        held_.push_back(in);
+        return answers;
       default:
         held_.push_back(in);
         break;

@@ -9,8 +9,11 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "editor/editor.h"
+#include "editor/key_decoder.h"
 #include "host/host_event.h"
 
 namespace veskar {
@@ -21,13 +24,14 @@ class Host;
 // or an event of the host passed on.
 struct InputEvent {
   enum class Kind : std::uint8_t {
-    key,           // a key: its action and the character it types
-    ctrlBreak,     // a break signal (SIGINT): Ctrl-Break, which has no key code
-    endOfInput,    // standard input has ended
-    resized,       // the terminal's size changed
-    continued,     // the program was stopped and continued: the screen may differ
-    timeout,       // nothing came within the time waited for
-    cursorReport,  // the terminal's answer to a cursor position request: row, column
+    key,             // a key: its action and the character it types
+    ctrlBreak,       // a break signal (SIGINT): Ctrl-Break, which has no key code
+    endOfInput,      // standard input has ended
+    resized,         // the terminal's size changed
+    continued,       // the program was stopped and continued: the screen may differ
+    timeout,         // nothing came within the time waited for
+    cursorReport,    // the terminal's answer to a cursor position request: row, column
+    terminalAnswer,  // another answer of the terminal about itself (the key reader keeps it)
   };
   Kind kind = Kind::key;
   EditAction action = EditAction::none;
@@ -74,6 +78,14 @@ class KeyReader {
   std::optional<CursorPosition> cursorPosition(bool evenIfSilent = false,
                                                int milliseconds = kCursorReportTimeoutMs);
 
+  // Sends questions about the terminal, the last of them a primary
+  // device-attributes request, and collects the answers (cursor reports
+  // aside) until that one's answer has come, waiting at most the time a
+  // cursor report may take. Keys and events that come meanwhile wait for
+  // next(); answers that come later are dropped there. Nothing is sent where
+  // standard input is not a terminal.
+  std::vector<Key> answersTo(std::string_view questions, int milliseconds = kCursorReportTimeoutMs);
+
  private:
   InputEvent take(int milliseconds);
   InputEvent fromTerminal(int milliseconds);
@@ -86,6 +98,7 @@ class KeyReader {
   std::deque<InputEvent> events_;  // events that cut a sequence short, reported after it
   std::deque<InputEvent> held_;    // what came while an answer was awaited
   unsigned reportsOwed_ = 0;       // requests not answered yet
+  Key answer_;                     // the last terminalAnswer taken
 };
 
 }  // namespace veskar

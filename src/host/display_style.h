@@ -12,6 +12,16 @@ namespace veskar {
 // console's.
 enum class CursorStyle : std::uint8_t { xterm, linuxConsole };
 
+// What the environment names the terminal as.
+enum class TerminalName : std::uint8_t {
+  unknown,
+  tmux,          // $TMUX set, or TERM tmux*
+  screen,        // TERM screen* without $TMUX
+  rxvt,          // TERM rxvt*
+  st,            // TERM st*: it prints a complaint for each sequence it does not know
+  linuxConsole,  // TERM linux*
+};
+
 // Outside line reading the cursor is hidden; at the end of the run the
 // terminal gets its own shape back and a visible cursor.
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
@@ -27,6 +37,10 @@ struct DisplayStyle {
   // The locale does not say UTF-8, yet the terminal may take it (the locale
   // is often not passed on over ssh or into a container): to be asked.
   bool utf8Unsure = false;
+  TerminalName name = TerminalName::unknown;
+  // The terminal is to be asked about itself (at both ends of the run's
+  // console) before the first line: which modes it gets.
+  bool askModes = false;
 };
 
 }  // namespace veskar

@@ -8,6 +8,7 @@
 
 #include "host/display_style.h"
 #include "host/host_event.h"
+#include "host/terminal_modes.h"
 
 namespace veskar {
 
@@ -59,6 +60,9 @@ class Host {
   virtual DisplayStyle displayStyle() const = 0;
   // What the terminal has shown of itself: whether it takes UTF-8.
   virtual void setUtf8(bool utf8) = 0;
+  // The modes the terminal gets for the rest of the run, set at once, and
+  // what gives back the user's own (askModes is then off).
+  virtual void setTerminalModes(const TerminalModes& modes) = 0;
 
   // Drops keys already typed at the console (nothing when input is redirected).
   virtual void discardPendingInput() = 0;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "editor/key_decoder.h"
+#include "editor/terminal_answers.h"
 #include "posix/terminal.h"
 #include "posix/write_all.h"
 
@@ -52,6 +53,7 @@ DisplayStyle styleFromEnvironment() {
   style.cursor = term.starts_with("linux") ? CursorStyle::linuxConsole : CursorStyle::xterm;
   // Without a TERM nothing is known of the terminal's sequences.
   style.dumb = term.empty() || term == "dumb";
+  style.name = terminalNameFrom(term, std::getenv("TMUX") != nullptr);
   return style;
 }
 
@@ -77,11 +79,18 @@ PosixHost::PosixHost()
   displayFd_ = outputIsConsole_ ? STDOUT_FILENO : echoFd_;
   // Only a terminal at both ends can be asked.
   style_.utf8Unsure = !style_.utf8 && !style_.dumb && inputIsConsole_ && displayFd_ >= 0;
+  style_.askModes = !style_.dumb && inputIsConsole_ && displayFd_ >= 0;
 }
 
 void PosixHost::setUtf8(bool utf8) {
   style_.utf8 = utf8;
   style_.utf8Unsure = false;
+}
+
+void PosixHost::setTerminalModes(const TerminalModes& modes) {
+  style_.askModes = false;
+  flushOut();
+  useTerminalModes(modes.set, modes.reset, modes.cursorRestore);
 }
 
 PosixHost::~PosixHost() {
@@ -98,6 +107,7 @@ void PosixHost::beginRun() {
   setup.displayFd = displayFd_;
   setup.cursor = style_.cursor;
   setup.escapeSequences = !style_.dumb;
+  setup.modesToCome = style_.askModes;
   struct termios before {};
   const bool canonical =
       inputIsConsole_ && ::tcgetattr(STDIN_FILENO, &before) == 0 && (before.c_lflag & ICANON) != 0;

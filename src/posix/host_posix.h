@@ -31,6 +31,7 @@ class PosixHost final : public Host {
   unsigned terminalRows() override;
   DisplayStyle displayStyle() const override { return style_; }
   void setUtf8(bool utf8) override;
+  void setTerminalModes(const TerminalModes& modes) override;
   void discardPendingInput() override;
   void pauseBriefly() override;
   void waitForKey() override;
