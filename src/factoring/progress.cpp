@@ -2,8 +2,10 @@
 #include "factoring/progress.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "factoring/error_sites.h"
+#include "numbers/numtext.h"
 
 namespace veskar {
 namespace {
@@ -24,10 +26,19 @@ void advanceSchedule(ProgressState& state) {
   if (compare(state.reportStep, 1000.0f) > 0) state.reportStep = 1000.0f;
 }
 
+constexpr std::string_view kProgressText = " PRODUCTS CHECKED SO FAR";
+
 }  // namespace
 
 Statement progressLine(Single checkedCount) {
-  return Statement().number(checkedCount).text(" PRODUCTS CHECKED SO FAR").end();
+  return Statement().number(checkedCount).text(kProgressText).end();
+}
+
+void appendProgressLine(Single checkedCount, std::string& out) {
+  out += formatNumber(checkedCount);
+  out += ' ';
+  out += kProgressText;
+  out += "\r\n";
 }
 
 void progressStep(ProgressState& state, ProgressSink& sink) {

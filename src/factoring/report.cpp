@@ -81,7 +81,17 @@ Statement primeLine(Single A, Single B, Single C) {
   return Statement().number(A).text("X^2 + ").number(B).text("X + ").number(C).text(" IS PRIME").end();
 }
 
-void SearchReport::progressLine(Single checkedCount) { show(console_, veskar::progressLine(checkedCount)); }
+void SearchReport::progressLine(Single checkedCount) {
+  // Lines of a long search, laid out without the statement's fit rule where
+  // none can apply.
+  if (console_.screen.column() != 0) {
+    show(console_, veskar::progressLine(checkedCount));
+    return;
+  }
+  line_.clear();
+  appendProgressLine(checkedCount, line_);
+  console_.screen.writeLines(line_);
+}
 
 void SearchReport::rejected(const Candidate& candidate) {
   if (!tracesOn(printoutFlag_)) return;

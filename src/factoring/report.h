@@ -46,6 +46,7 @@ class SearchReport final : public SearchEvents {
   Single printoutFlag_;
   TraceLines trace_;
   std::string pair_;  // the trace pair's bytes; kept for its capacity
+  std::string line_;  // a progress line's
 };
 
 void printAnswer(Console& console, Single printoutFlag, const Candidate& candidate);
