@@ -16,6 +16,7 @@
 #include "console/console.h"
 #include "console/printer.h"
 #include "factoring/bound.h"
+#include "factoring/error_sites.h"
 #include "factoring/report.h"
 #include "numbers/number_texts.h"
 #include "numbers/numtext.h"
@@ -125,9 +126,9 @@ TEST(TraceLines, EchoedByThePrinterChannelWithTheirSites) {
   const struct {
     std::size_t failAt;
     ErrorSite site;
-  } failures[] = {{2, ErrorSite::echoTraceProduct},
-                  {firstPair + 3, ErrorSite::echoTraceFactors},
-                  {secondPair + 1, ErrorSite::echoTraceProduct}};
+  } failures[] = {{2, site::echoTraceProduct},
+                  {firstPair + 3, site::echoTraceFactors},
+                  {secondPair + 1, site::echoTraceProduct}};
   for (const auto& f : failures) {
     MemoryPrinter device;
     device.failFrom(f.failAt, PrinterCondition::outOfPaper);
@@ -143,14 +144,14 @@ TEST(PrinterChannel, TakesALaidOutLineOnlyWhenOpenAtALineStart) {
   MemoryPrinter device;
   PrinterChannel printer(device);
   // Not yet open: the statement itself opens it.
-  EXPECT_FALSE(printer.echoLaidOut("AB\r\n", ErrorSite::echoTraceProduct));
+  EXPECT_FALSE(printer.echoLaidOut("AB\r\n", site::echoTraceProduct));
   EXPECT_EQ(device.opens, 0);
-  printer.echo(Statement().text("AB").end(), ErrorSite::echoTraceProduct);
-  EXPECT_TRUE(printer.echoLaidOut("CD\r\n", ErrorSite::echoTraceFactors));
+  printer.echo(Statement().text("AB").end(), site::echoTraceProduct);
+  EXPECT_TRUE(printer.echoLaidOut("CD\r\n", site::echoTraceFactors));
   EXPECT_EQ(device.paper, "AB\r\nCD\r\n");
   // In the middle of a line the statement's own layout decides.
-  printer.echo(Statement().text("EF"), ErrorSite::echoTraceProduct);
-  EXPECT_FALSE(printer.echoLaidOut("GH\r\n", ErrorSite::echoTraceFactors));
+  printer.echo(Statement().text("EF"), site::echoTraceProduct);
+  EXPECT_FALSE(printer.echoLaidOut("GH\r\n", site::echoTraceFactors));
   EXPECT_EQ(device.paper, "AB\r\nCD\r\nEF");
 }
 

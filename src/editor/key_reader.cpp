@@ -13,7 +13,32 @@ constexpr std::string_view kAskCursorPosition = "\x1b[6n";
 
 InputEvent eventOf(const Key& key) {
   if (key.name == KeyName::cursorReport) return InputEvent::cursorAt(key.row, key.column);
+  if (isTerminalAnswer(key)) return InputEvent::of(InputEvent::Kind::terminalAnswer);
   return InputEvent::keyPress(actionForKey(key), static_cast<char>(key.code));
+}
+
+// A byte read on its own: the key of its code, with the byte as character.
+InputEvent keyOfByte(char byte) {
+  return InputEvent::keyPress(actionForByte(static_cast<unsigned char>(byte)), byte);
+}
+
+// An event of the host as the editor takes it: a byte is the key of its code.
+InputEvent passedOn(HostEvent event) {
+  switch (event.kind) {
+    case HostEvent::Kind::byte:
+      return keyOfByte(event.byte);
+    case HostEvent::Kind::ctrlBreak:
+      return InputEvent::of(InputEvent::Kind::ctrlBreak);
+    case HostEvent::Kind::endOfInput:
+      return InputEvent::of(InputEvent::Kind::endOfInput);
+    case HostEvent::Kind::resized:
+      return InputEvent::of(InputEvent::Kind::resized);
+    case HostEvent::Kind::continued:
+      return InputEvent::of(InputEvent::Kind::continued);
+    case HostEvent::Kind::timeout:
+      break;
+  }
+  return InputEvent::of(InputEvent::Kind::timeout);
 }
 
 }  // namespace
@@ -29,7 +54,8 @@ InputEvent KeyReader::next() {
       return in;
     }
     const InputEvent in = take(-1);
-    if (in.kind == InputEvent::Kind::timeout) continue;
+    // An answer that came too late for its question.
+    if (in.kind == InputEvent::Kind::timeout || in.kind == InputEvent::Kind::terminalAnswer) continue;
     if (in.kind != InputEvent::Kind::cursorReport) return in;
     if (reportsOwed_ > 0) {
       --reportsOwed_;  // a late answer
@@ -43,7 +69,7 @@ InputEvent KeyReader::next() {
 // The next key, cursor report or event; waits at most the given time (-1:
 // without limit) for input to start: timeout when none came.
 InputEvent KeyReader::take(int milliseconds) {
-  if (!terminal_) return milliseconds < 0 ? host_.readIn() : host_.readInWithin(milliseconds);
+  if (!terminal_) return passedOn(milliseconds < 0 ? host_.readIn() : host_.readInWithin(milliseconds));
   return fromTerminal(milliseconds);
 }
 
@@ -52,26 +78,27 @@ InputEvent KeyReader::fromTerminal(int milliseconds) {
     if (!bytes_.empty()) {
       Decoded d = decodeKey(bytes_, false, host_.displayStyle().utf8);
       if (d.status == DecodeStatus::needMore) {
-        const InputEvent more = host_.readInWithin(kEscTimeoutMs);
-        if (more.kind == InputEvent::Kind::key) {
-          bytes_ += more.ch;
+        const HostEvent more = host_.readInWithin(kEscTimeoutMs);
+        if (more.kind == HostEvent::Kind::byte) {
+          bytes_ += more.byte;
           continue;
         }
-        if (more.kind != InputEvent::Kind::timeout) events_.push_back(more);
+        if (more.kind != HostEvent::Kind::timeout) events_.push_back(passedOn(more));
         d = decodeKey(bytes_, true, host_.displayStyle().utf8);
       }
       bytes_.erase(0, d.length);
-      if (d.status == DecodeStatus::key) return eventOf(d.key);
-      continue;
+      if (d.status != DecodeStatus::key) continue;
+      answer_ = d.key;
+      return eventOf(d.key);
     }
     if (!events_.empty()) {
       const InputEvent event = events_.front();
       events_.pop_front();
       return event;
     }
-    const InputEvent in = milliseconds < 0 ? host_.readIn() : host_.readInWithin(milliseconds);
-    if (in.kind != InputEvent::Kind::key) return in;
-    bytes_ += in.ch;
+    const HostEvent in = milliseconds < 0 ? host_.readIn() : host_.readInWithin(milliseconds);
+    if (in.kind != HostEvent::Kind::byte) return passedOn(in);
+    bytes_ += in.byte;
   }
 }
 
@@ -84,9 +111,11 @@ bool KeyReader::settle() {
   for (;;) {
     if (!bytes_.empty()) {
       const Decoded d = decodeKey(bytes_, false, host_.displayStyle().utf8);
-      const bool lateAnswer =
+      const bool lateReport =
           d.status == DecodeStatus::key && d.key.name == KeyName::cursorReport && reportsOwed_ > 0;
-      if (lateAnswer) --reportsOwed_;
+      if (lateReport) --reportsOwed_;
+      const bool lateAnswer = lateReport || (d.status == DecodeStatus::key && isTerminalAnswer(d.key) &&
+                                             d.key.name != KeyName::cursorReport);
       if (d.status == DecodeStatus::key && !lateAnswer) return true;
       if (d.status != DecodeStatus::needMore) {
         bytes_.erase(0, d.length);
@@ -96,11 +125,11 @@ bool KeyReader::settle() {
       return true;
     }
     if (!host_.inputPending()) return false;
-    const InputEvent in = host_.readIn();
-    if (in.kind == InputEvent::Kind::key) {
-      bytes_ += in.ch;
+    const HostEvent in = host_.readIn();
+    if (in.kind == HostEvent::Kind::byte) {
+      bytes_ += in.byte;
     } else {
-      events_.push_back(in);
+      events_.push_back(passedOn(in));
       if (bytes_.empty()) return true;
     }
   }
@@ -127,6 +156,43 @@ std::optional<CursorPosition> KeyReader::cursorPosition(bool evenIfSilent, int m
       case InputEvent::Kind::endOfInput:
         held_.push_back(in);
         return std::nullopt;
+      case InputEvent::Kind::terminalAnswer:
+        break;
+      default:
+        held_.push_back(in);
+        break;
+    }
+  }
+}
+
+}  // namespace veskar
+
+namespace veskar {
+
+std::vector<Key> KeyReader::answersTo(std::string_view questions, int milliseconds) {
+  std::vector<Key> answers;
+  if (!terminal_ || dumb_) return answers;
+  host_.writeEcho(questions);
+  host_.flushOut();
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return answers;
+    const InputEvent in = take(static_cast<int>(left));
+    switch (in.kind) {
+      case InputEvent::Kind::terminalAnswer:
+        answers.push_back(answer_);
+        if (answer_.name == KeyName::deviceAttributes && answer_.code == '?') return answers;
+        break;
+      case InputEvent::Kind::timeout:
+        return answers;
+      case InputEvent::Kind::cursorReport:
+        if (reportsOwed_ > 0) --reportsOwed_;
+        break;
+      case InputEvent::Kind::endOfInput:
+        held_.push_back(in);
+        return answers;
       default:
         held_.push_back(in);
         break;

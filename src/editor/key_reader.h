@@ -9,16 +9,44 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "editor/editor.h"
+#include "editor/key_decoder.h"
 #include "host/host_event.h"
 
 namespace veskar {
 
 class Host;
 
-// How long a key's bytes may straggle: an Esc not followed by the rest of a
-// sequence within this time is the Esc key.
-inline constexpr int kEscTimeoutMs = 100;
+// A key as the line editor takes it (its action and the character it types),
+// or an event of the host passed on.
+struct InputEvent {
+  enum class Kind : std::uint8_t {
+    key,             // a key: its action and the character it types
+    ctrlBreak,       // a break signal (SIGINT): Ctrl-Break, which has no key code
+    endOfInput,      // standard input has ended
+    resized,         // the terminal's size changed
+    continued,       // the program was stopped and continued: the screen may differ
+    timeout,         // nothing came within the time waited for
+    cursorReport,    // the terminal's answer to a cursor position request: row, column
+    terminalAnswer,  // another answer of the terminal about itself (the key reader keeps it)
+  };
+  Kind kind = Kind::key;
+  EditAction action = EditAction::none;
+  char ch = 0;       // a key's character: the byte, or the console code
+  unsigned row = 0;  // a cursor report's row and column, from 1
+  unsigned column = 0;
+
+  static constexpr InputEvent keyPress(EditAction action, char ch) { return {Kind::key, action, ch}; }
+  static constexpr InputEvent of(Kind kind) { return {kind, EditAction::none, 0}; }
+  static constexpr InputEvent cursorAt(unsigned row, unsigned column) {
+    return {Kind::cursorReport, EditAction::none, 0, row, column};
+  }
+
+  bool operator==(const InputEvent&) const = default;
+};
 
 // How long a terminal may take to answer a cursor position request: a live
 // one answers at once, even over a slow link.
@@ -50,6 +78,14 @@ class KeyReader {
   std::optional<CursorPosition> cursorPosition(bool evenIfSilent = false,
                                                int milliseconds = kCursorReportTimeoutMs);
 
+  // Sends questions about the terminal, the last of them a primary
+  // device-attributes request, and collects the answers (cursor reports
+  // aside) until that one's answer has come, waiting at most the time a
+  // cursor report may take. Keys and events that come meanwhile wait for
+  // next(); answers that come later are dropped there. Nothing is sent where
+  // standard input is not a terminal.
+  std::vector<Key> answersTo(std::string_view questions, int milliseconds = kCursorReportTimeoutMs);
+
  private:
   InputEvent take(int milliseconds);
   InputEvent fromTerminal(int milliseconds);
@@ -62,6 +98,7 @@ class KeyReader {
   std::deque<InputEvent> events_;  // events that cut a sequence short, reported after it
   std::deque<InputEvent> held_;    // what came while an answer was awaited
   unsigned reportsOwed_ = 0;       // requests not answered yet
+  Key answer_;                     // the last terminalAnswer taken
 };
 
 }  // namespace veskar

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "factoring/error_sites.h"
+
 namespace veskar {
 namespace {
 
@@ -14,10 +16,10 @@ constexpr std::int64_t kCountLimit = 16777216;
 // 1000.
 void advanceSchedule(ProgressState& state) {
   state.reportStep =
-      storeSingle(Extended(state.reportStep) + Extended(state.stepIncrement), ErrorSite::progressNextStep);
+      storeSingle(Extended(state.reportStep) + Extended(state.stepIncrement), site::progressNextStep);
   if (compare(Extended(state.reportStep) / Extended(state.stepIncrement), Extended(10.0f)) >= 0) {
     state.stepIncrement =
-        storeSingle(Extended(state.stepIncrement) * Extended(10.0f), ErrorSite::progressIncrement);
+        storeSingle(Extended(state.stepIncrement) * Extended(10.0f), site::progressIncrement);
   }
   if (compare(state.reportStep, 1000.0f) > 0) state.reportStep = 1000.0f;
 }
@@ -29,9 +31,9 @@ Statement progressLine(Single checkedCount) {
 }
 
 void progressStep(ProgressState& state, ProgressSink& sink) {
-  state.checkedCount = storeSingle(Extended(state.checkedCount) + Extended(1.0f), ErrorSite::progressCount);
-  const std::int32_t d = roundToInt32(state.reportStep, ErrorSite::progressRoundStep);
-  const std::int32_t n = roundToInt32(state.checkedCount, ErrorSite::progressRoundCount);
+  state.checkedCount = storeSingle(Extended(state.checkedCount) + Extended(1.0f), site::progressCount);
+  const std::int32_t d = roundToInt32(state.reportStep, site::progressRoundStep);
+  const std::int32_t n = roundToInt32(state.checkedCount, site::progressRoundCount);
   if (remainderInt32(n, d) != 0) return;
   sink.progressLine(state.checkedCount);
   advanceSchedule(state);

@@ -2,6 +2,7 @@
 #include "factoring/report.h"
 
 #include "console/console.h"
+#include "factoring/error_sites.h"
 
 namespace veskar {
 namespace {
@@ -90,9 +91,9 @@ void SearchReport::rejected(const Candidate& candidate) {
     console_.screen.writeLines(pair_);
     if (echoesOn(printoutFlag_)) {
       const std::string_view pair(pair_);
-      echoLine(console_, pair.substr(0, first), ErrorSite::echoTraceProduct,
+      echoLine(console_, pair.substr(0, first), site::echoTraceProduct,
                [&] { return productLine(candidate); });
-      echoLine(console_, pair.substr(first), ErrorSite::echoTraceFactors,
+      echoLine(console_, pair.substr(first), site::echoTraceFactors,
                [&] { return traceFactorLine(candidate); });
     }
     return;
@@ -102,8 +103,8 @@ void SearchReport::rejected(const Candidate& candidate) {
   show(console_, product);
   show(console_, factors);
   if (echoesOn(printoutFlag_)) {
-    echo(console_, product, ErrorSite::echoTraceProduct);
-    echo(console_, factors, ErrorSite::echoTraceFactors);
+    echo(console_, product, site::echoTraceProduct);
+    echo(console_, factors, site::echoTraceFactors);
   }
 }
 
@@ -113,9 +114,7 @@ void printAnswer(Console& console, Single printoutFlag, const Candidate& candida
   const struct {
     std::string_view text;
     ErrorSite site;
-  } box[] = {{kBoxEdge, ErrorSite::echoBoxTop},
-             {kBoxTitle, ErrorSite::echoBoxTitle},
-             {kBoxEdge, ErrorSite::echoBoxBottom}};
+  } box[] = {{kBoxEdge, site::echoBoxTop}, {kBoxTitle, site::echoBoxTitle}, {kBoxEdge, site::echoBoxBottom}};
   for (const auto& line : box) {
     show(console, textLine(line.text));
     if (echoes) echo(console, textLine(line.text), line.site);
@@ -128,11 +127,11 @@ void printAnswer(Console& console, Single printoutFlag, const Candidate& candida
   show(console, textLine(kFactorsEdge));
   show(console, factors);
   if (echoes) {
-    echo(console, product, ErrorSite::echoProduct);
-    echo(console, textLine(kFactorsEdge), ErrorSite::echoFactorsTop);
-    echo(console, textLine(kFactorsTitle), ErrorSite::echoFactorsTitle);
-    echo(console, textLine(kFactorsEdge), ErrorSite::echoFactorsBottom);
-    echo(console, factors, ErrorSite::echoFactors);
+    echo(console, product, site::echoProduct);
+    echo(console, textLine(kFactorsEdge), site::echoFactorsTop);
+    echo(console, textLine(kFactorsTitle), site::echoFactorsTitle);
+    echo(console, textLine(kFactorsEdge), site::echoFactorsBottom);
+    echo(console, factors, site::echoFactors);
   }
 }
 
@@ -142,9 +141,9 @@ void printPrime(Console& console, Single printoutFlag, Single A, Single B, Singl
   show(console, prime);
   show(console, Statement().end());
   if (echoesOn(printoutFlag)) {
-    echo(console, Statement().end(), ErrorSite::echoPrimeBefore);
-    echo(console, prime, ErrorSite::echoPrime);
-    echo(console, Statement().end(), ErrorSite::echoPrimeAfter);
+    echo(console, Statement().end(), site::echoPrimeBefore);
+    echo(console, prime, site::echoPrime);
+    echo(console, Statement().end(), site::echoPrimeAfter);
   }
 }
 

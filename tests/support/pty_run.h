@@ -34,6 +34,8 @@ struct PtyOptions {
   bool answers = true;
   // Typed before the program starts, while the terminal is still canonical.
   std::string typedBeforeStart;
+  // Started with SIGHUP ignored, as nohup starts a program.
+  bool hangupIgnored = false;
 };
 
 class PtyRun {
