@@ -30,6 +30,8 @@ TEST_PACKAGES += xterm xvfb xdotool
 LINT_PACKAGES := $(BUILD_PACKAGES) clang-tidy clang-format
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang libclang-rt-14-dev
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev time
+# The scripts of bench/: instruction counts, and the comparison with gp.
+BENCH_PACKAGES += valgrind pari-gp
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev lintian man-db groff-base mandoc
 # The armhf cross build run under qemu-user (make cross); its libraries come
 # from the armhf architecture of the same archive.
@@ -123,6 +125,8 @@ bench:
 	$(MAKE) --no-print-directory build
 	cmake --build $(BUILD) --parallel $(JOBS) --target benchmarks
 	for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
+	bench/worst_problems.sh $(BUILD)/veskar
+	bench/against_gp.sh $(BUILD)/veskar
 
 # The stripped program, its man page and its copyright file under PREFIX
 # (GNU install directories; DESTDIR is honoured).

@@ -54,9 +54,9 @@ void PrinterChannel::echo(const Statement& statement, ErrorSite site) {
 
 bool PrinterChannel::echoLaidOut(std::string_view line, ErrorSite site) {
   if (!isOpen_ || column_ != 0) return false;
-  site_ = site;
-  pending_.assign(line);
-  deliver();
+  // The line is the paper as it stands: handed on without a copy.
+  const PrinterCondition condition = device_.write(line);
+  if (condition != PrinterCondition::done) raiseRunTimeError(printerError(condition), site);
   return true;
 }
 

@@ -86,6 +86,7 @@
 #include <algorithm>
 #include <array>
 
+#include "editor/ascii.h"
 #include "editor/cp437.h"
 
 namespace veskar {
@@ -110,9 +111,6 @@ std::uint8_t modsFromParam(int param) {
   if (bits & 4) mods |= kCtrl;
   return mods;
 }
-
-bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 Decoded decodeUtf8(std::string_view b, bool final) {
   const auto lead = static_cast<unsigned char>(b[0]);
@@ -293,7 +291,7 @@ Key answer(KeyName name, unsigned char code, int first, int second) {
 
 Decoded csiKey(std::string_view paramText, char final, std::size_t length) {
   const Params p = parseParams(paramText);
-  const char lead = paramText.empty() ? 0 : paramText[0];
+  const char lead = paramText.empty() ? '\0' : paramText[0];
   if (final == 'c' && (lead == '?' || lead == '>')) {
     return keyOf(answer(KeyName::deviceAttributes, static_cast<unsigned char>(lead), p.value[0], p.value[1]),
                  length);

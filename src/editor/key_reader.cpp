@@ -22,23 +22,18 @@ InputEvent keyOfByte(char byte) {
   return InputEvent::keyPress(actionForByte(static_cast<unsigned char>(byte)), byte);
 }
 
-// An event of the host as the editor takes it: a byte is the key of its code.
+// An event of the host as the editor takes it: a byte is the key of its code,
+// every other event keeps its kind (the kinds are numbered alike).
 InputEvent passedOn(HostEvent event) {
-  switch (event.kind) {
-    case HostEvent::Kind::byte:
-      return keyOfByte(event.byte);
-    case HostEvent::Kind::ctrlBreak:
-      return InputEvent::of(InputEvent::Kind::ctrlBreak);
-    case HostEvent::Kind::endOfInput:
-      return InputEvent::of(InputEvent::Kind::endOfInput);
-    case HostEvent::Kind::resized:
-      return InputEvent::of(InputEvent::Kind::resized);
-    case HostEvent::Kind::continued:
-      return InputEvent::of(InputEvent::Kind::continued);
-    case HostEvent::Kind::timeout:
-      break;
-  }
-  return InputEvent::of(InputEvent::Kind::timeout);
+  using Host = HostEvent::Kind;
+  using Input = InputEvent::Kind;
+  static_assert(static_cast<int>(Host::ctrlBreak) == static_cast<int>(Input::ctrlBreak) &&
+                static_cast<int>(Host::endOfInput) == static_cast<int>(Input::endOfInput) &&
+                static_cast<int>(Host::resized) == static_cast<int>(Input::resized) &&
+                static_cast<int>(Host::continued) == static_cast<int>(Input::continued) &&
+                static_cast<int>(Host::timeout) == static_cast<int>(Input::timeout));
+  if (event.kind == Host::byte) return keyOfByte(event.byte);
+  return InputEvent::of(static_cast<Input>(event.kind));
 }
 
 }  // namespace

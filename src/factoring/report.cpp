@@ -12,7 +12,6 @@ constexpr std::string_view kBoxTitle = "*         ANSWER FOR          *";
 constexpr std::string_view kFactorsEdge = "***********";
 constexpr std::string_view kFactorsTitle = "* FACTORS *";
 
-bool tracesOn(Single printoutFlag) { return compare(printoutFlag, 1.0f) >= 0; }
 bool echoesOn(Single printoutFlag) { return compare(printoutFlag, 2.0f) == 0; }
 
 Statement textLine(std::string_view text) { return Statement().text(text).end(); }
@@ -58,6 +57,8 @@ Statement factors(std::string_view opening, const Candidate& k) {
 
 }  // namespace
 
+bool tracesOn(Single printoutFlag) { return compare(printoutFlag, 1.0f) >= 0; }
+
 std::string_view signText(Single value) { return compare(value, 0.0f) > 0 ? " +" : "  "; }
 
 Statement productLine(const Candidate& k) {
@@ -80,7 +81,17 @@ Statement primeLine(Single A, Single B, Single C) {
   return Statement().number(A).text("X^2 + ").number(B).text("X + ").number(C).text(" IS PRIME").end();
 }
 
-void SearchReport::progressLine(Single checkedCount) { show(console_, veskar::progressLine(checkedCount)); }
+void SearchReport::progressLine(Single checkedCount) {
+  // Lines of a long search, laid out without the statement's fit rule where
+  // none can apply.
+  if (console_.screen.column() != 0) {
+    show(console_, veskar::progressLine(checkedCount));
+    return;
+  }
+  line_.clear();
+  appendProgressLine(checkedCount, line_);
+  console_.screen.writeLines(line_);
+}
 
 void SearchReport::rejected(const Candidate& candidate) {
   if (!tracesOn(printoutFlag_)) return;

@@ -18,6 +18,9 @@ namespace veskar {
 
 struct Console;
 
+// Whether the printout flag shows the trace: 1 or more.
+bool tracesOn(Single printoutFlag);
+
 // The text before a term: " +" for a positive value, two blanks for zero or a
 // negative one (whose own "-" follows).
 std::string_view signText(Single value);
@@ -43,6 +46,7 @@ class SearchReport final : public SearchEvents {
   Single printoutFlag_;
   TraceLines trace_;
   std::string pair_;  // the trace pair's bytes; kept for its capacity
+  std::string line_;  // a progress line's
 };
 
 void printAnswer(Console& console, Single printoutFlag, const Candidate& candidate);

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "factoring/search.h"
 #include "numbers/number_texts.h"
@@ -22,17 +24,29 @@ class TraceLines {
   std::size_t layOut(const Candidate& candidate, std::string& out);
 
  private:
-  // The text of one field's last value: the coefficients' are the same all
-  // through a problem, the first factor's all through a row.
+  // The text of one field's last magnitude (its sign is set as it is
+  // written): the
+  // coefficients' are the same all through a problem, the first factor's all
+  // through a row, the middle term's all through a pair (+m and -m).
   struct Kept {
-    Single value = 0.0f;
+    std::uint32_t magnitude = kNone;
     NumberText text{};
-    bool valid = false;
     const NumberText& of(Single v, NumberTexts& texts);
   };
+  // The texts of the second factor and its partner, by the factor: a row
+  // runs through the same divisors of C as the one before.
+  struct Column {
+    std::uint32_t factor = kNone;
+    std::uint32_t partner = kNone;
+    NumberText factorText{};
+    NumberText partnerText{};
+  };
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;  // a NaN's bits: never a value's
+  static constexpr std::size_t kColumns = 1024;
 
   NumberTexts texts_;
-  Kept productA_, productC_, p1_, q1_;
+  Kept productA_, productC_, middleTerm_, p1_, q1_;
+  std::vector<Column> columns_ = std::vector<Column>(kColumns);
 };
 
 }  // namespace veskar

@@ -15,7 +15,10 @@ constexpr std::size_t kFirstCapacity = 256;  // a power of two
 std::uint32_t slotOf(std::uint32_t key, std::size_t capacity) {
   // Fibonacci hashing: the float bits of nearby values differ in the low
   // bits, which the multiplication spreads to the high ones.
-  return static_cast<std::uint32_t>((key * 0x9E3779B1u) >> (32 - std::countr_zero(capacity)));
+  // capacity is a power of two, at least kFirstCapacity: the shift is 1 to 24.
+  const int bits = std::countr_zero(capacity);
+  const std::uint32_t spread = key * 0x9E3779B1u;
+  return bits >= 32 ? spread : spread >> (32 - bits);
 }
 
 }  // namespace
