@@ -86,6 +86,7 @@
 #include <algorithm>
 #include <array>
 
+#include "editor/ascii.h"
 #include "editor/cp437.h"
 
 namespace veskar {
@@ -110,9 +111,6 @@ std::uint8_t modsFromParam(int param) {
   if (bits & 4) mods |= kCtrl;
   return mods;
 }
-
-bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 Decoded decodeUtf8(std::string_view b, bool final) {
   const auto lead = static_cast<unsigned char>(b[0]);

@@ -70,8 +70,8 @@ void readCoefficients(Console& console, DialogueState& state) {
 void runProblem(Console& console, DialogueState& state) {
   const SearchBound bound = searchBound(console.screen, state.A, state.C, state.progressFlag);
   SearchReport report(console, state.printoutFlag);
-  const bool tracing = compare(state.printoutFlag, 1.0f) >= 0;
-  const SearchProblem problem{state.A, state.B, state.C, bound.factorBound, state.progressFlag, tracing};
+  const SearchProblem problem{
+      state.A, state.B, state.C, bound.factorBound, state.progressFlag, tracesOn(state.printoutFlag)};
   const SearchState search = factorSearch(problem, report);
   if (search.found) {
     printAnswer(console, state.printoutFlag, search.candidate);

@@ -10,8 +10,8 @@
 namespace veskar {
 namespace {
 
-// storeSingle(16777216 + 1) is 16777216: the count never passes it.
-constexpr std::int64_t kCountLimit = 16777216;
+// The count is a Single: it never passes this.
+constexpr std::int64_t kCountLimit = kSingleCountLimit;
 
 // The schedule after a line: the step grows by the increment, the increment
 // grows tenfold once the step reaches ten increments, the step stays at most

@@ -12,7 +12,6 @@ constexpr std::string_view kBoxTitle = "*         ANSWER FOR          *";
 constexpr std::string_view kFactorsEdge = "***********";
 constexpr std::string_view kFactorsTitle = "* FACTORS *";
 
-bool tracesOn(Single printoutFlag) { return compare(printoutFlag, 1.0f) >= 0; }
 bool echoesOn(Single printoutFlag) { return compare(printoutFlag, 2.0f) == 0; }
 
 Statement textLine(std::string_view text) { return Statement().text(text).end(); }
@@ -57,6 +56,8 @@ Statement factors(std::string_view opening, const Candidate& k) {
 }
 
 }  // namespace
+
+bool tracesOn(Single printoutFlag) { return compare(printoutFlag, 1.0f) >= 0; }
 
 std::string_view signText(Single value) { return compare(value, 0.0f) > 0 ? " +" : "  "; }
 

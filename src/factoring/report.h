@@ -18,6 +18,9 @@ namespace veskar {
 
 struct Console;
 
+// Whether the printout flag shows the trace: 1 or more.
+bool tracesOn(Single printoutFlag);
+
 // The text before a term: " +" for a positive value, two blanks for zero or a
 // negative one (whose own "-" follows).
 std::string_view signText(Single value);

@@ -12,7 +12,7 @@
 namespace veskar {
 namespace {
 
-constexpr std::uint32_t kLastPass = 16777216;  // storeSingle(16777216 + 1) is 16777216
+constexpr std::uint32_t kLastPass = kSingleCountLimit;  // a Single loop counter stops there
 constexpr std::uint64_t kSignPatterns = 16;
 
 // One side of a candidate: a factor and its partner with one of their four

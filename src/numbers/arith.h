@@ -84,6 +84,10 @@ inline std::int16_t roundToInt16(Extended x, ErrorSite site) {
   return static_cast<std::int16_t>(detail::roundToDouble(r));
 }
 
+// 2^24, where counting in a Single stops: storeSingle(2^24 + 1) is 2^24, so
+// a counter held in a Single never passes it.
+inline constexpr std::int32_t kSingleCountLimit = 16777216;
+
 // Remainder of the division truncated toward zero: the dividend's sign.
 // The divisor is never 0 in this program.
 inline std::int32_t remainderInt32(std::int32_t dividend, std::int32_t divisor) {

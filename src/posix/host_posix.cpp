@@ -20,6 +20,13 @@
 namespace veskar {
 namespace {
 
+// The size in characters of the terminal at fd; all zero where none is.
+struct winsize windowSize(int fd) {
+  struct winsize size {};
+  if (fd < 0 || ::ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
+  return size;
+}
+
 constexpr unsigned kDefaultWidth = 80;
 
 bool containsNoCase(std::string_view text, std::string_view word) {
@@ -212,16 +219,11 @@ void PosixHost::endInput() {
 }
 
 unsigned PosixHost::terminalWidth() {
-  struct winsize size {};
-  if (displayFd_ >= 0 && ::ioctl(displayFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return kDefaultWidth;
+  const unsigned columns = windowSize(displayFd_).ws_col;
+  return columns > 0 ? columns : kDefaultWidth;
 }
 
-unsigned PosixHost::terminalRows() {
-  struct winsize size {};
-  if (displayFd_ >= 0 && ::ioctl(displayFd_, TIOCGWINSZ, &size) == 0) return size.ws_row;
-  return 0;
-}
+unsigned PosixHost::terminalRows() { return windowSize(displayFd_).ws_row; }
 
 void PosixHost::discardPendingInput() {
   if (!inputIsConsole_) return;

@@ -24,6 +24,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "posix/write_all.h"
+
 extern char** environ;
 
 namespace veskar {
@@ -196,14 +198,9 @@ void writeRest(int fd, std::string_view bytes, steady_clock::time_point deadline
   }
 }
 
-void writeToStandardError(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+// A note beside the dialogue: where standard error fails too, nobody is left
+// to tell.
+void writeToStandardError(std::string_view text) { writeAll(STDERR_FILENO, text); }
 
 std::string secondsText(milliseconds duration) {
   char text[32];
