@@ -141,7 +141,7 @@ install: build
 # git checkout, the changelog's date).
 PACKAGE_BUILD ?= build-package
 export DEB_BUILD_MAINT_OPTIONS ?= hardening=+all
-SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || \
+SOURCE_DATE_EPOCH ?= $(shell { [ -e .git ] && git log -1 --format=%ct 2>/dev/null; } || \
   date -d "$$(sed -n 's/^ -- .*>  //p' packaging/changelog.in)" +%s)
 PACKAGE_FLAGS = -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_CXX_FLAGS="$(shell dpkg-buildflags --get CPPFLAGS 2>/dev/null) $(shell dpkg-buildflags --get CXXFLAGS 2>/dev/null)" \
