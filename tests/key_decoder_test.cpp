@@ -101,6 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"EscThenControlKey", "\x1b\t", byte(27), 1},
         // rxvt and st send Alt-Enter as ESC CR.
         DecodeCase{"AltEnter", "\x1b\r", byte(13, kAlt), 0},
+        // st outside the application keypad.
+        DecodeCase{"StDelete", "\x1b[P", named(K::del), 0},
+        DecodeCase{"StInsert", "\x1b[4h", named(K::insert), 0},
+        DecodeCase{"StCtrlEnd", "\x1b[J", named(K::end, kCtrl), 0},
+        DecodeCase{"StShiftDelete", "\x1b[2K", named(K::del, kShift), 0},
+        DecodeCase{"XtermShiftF1", "\x1b[1;2P", fkey(1, kShift), 0},
         DecodeCase{"AltEnterAsLineFeed", "\x1b\n", byte(13, kAlt), 0},
         DecodeCase{"AltCapitalP", "\x1bPx", byte('P', kAlt), 2},
         DecodeCase{"AltCapitalPThenDigit", "\x1bP1x", byte('P', kAlt), 2},
@@ -159,6 +165,8 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
       "\x1b[16~",      // the gaps between the function keys' numbers
       "\x1b[22~",     "\x1b[27~", "\x1b[30~",
       "\x1b[1 q",      // with an intermediate byte
+      "\x1b[3h",       // a mode set, not st's Insert
+      "\x1b[1J",       // an erase, not st's Ctrl-End
       "\x1bOz",        // an unknown SS3 final
       "\x1b[[Z",       // Linux form, unknown key
       "\xe2\x82\xac",  // a character the console cannot show (the euro sign)

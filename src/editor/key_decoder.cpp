@@ -26,7 +26,10 @@
 //   A B C D      Up, Down, Right, Left       (ESC [ 1 ; 5 C is Ctrl-Right)
 //   H F          Home, End
 //   E G          keypad 5 (Begin)
-//   P Q R S      F1 to F4
+//   P Q R S      F1 to F4; P without a parameter is Delete (st outside the
+//                application keypad, which sends F1 as SS3 P)
+//   4 h          Insert (st); J without a parameter Ctrl-End, 2 K Shift-Delete
+//                (st)
 //   Z            Shift-Tab, whatever m says
 //   a b c d      Shift with Up, Down, Right, Left (rxvt)
 //   n ~          1, 7 Home; 2 Insert; 3 Delete; 4, 8 End; 5 PgUp; 6 PgDn;
@@ -309,6 +312,15 @@ Decoded csiKey(std::string_view paramText, char final, std::size_t length) {
     case '~':
       if (p.value[0] == 27) return charKey(p.value[2], mods, length);
       return tildeKey(p.value[0], mods, length);
+    case 'P':
+      if (p.value[0] < 0) return keyOf(named(KeyName::del), length);
+      return cursorKey(final, mods, length);
+    case 'h':
+      return p.value[0] == 4 && p.value[1] < 0 ? keyOf(named(KeyName::insert), length) : swallow(length);
+    case 'J':
+      return p.value[0] < 0 ? keyOf(named(KeyName::end, kCtrl), length) : swallow(length);
+    case 'K':
+      return p.value[0] == 2 && p.value[1] < 0 ? keyOf(named(KeyName::del, kShift), length) : swallow(length);
     case '^':
       return tildeKey(p.value[0], kCtrl, length);
     case '$':
