@@ -77,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"F1Rxvt", "\x1b[11~", fkey(1), 0}, DecodeCase{"F5", "\x1b[15~", fkey(5), 0},
         DecodeCase{"F6", "\x1b[17~", fkey(6), 0}, DecodeCase{"F10", "\x1b[21~", fkey(10), 0},
         DecodeCase{"F12", "\x1b[24~", fkey(12), 0}, DecodeCase{"CtrlF12", "\x1b[24;5~", fkey(12, kCtrl), 0},
+        DecodeCase{"F11", "\x1b[23~", fkey(11), 0},
         DecodeCase{"F13IsShiftF3", "\x1b[25~", fkey(3, kShift), 0},
+        DecodeCase{"F15IsShiftF5", "\x1b[28~", fkey(5, kShift), 0},
+        DecodeCase{"F17IsShiftF7", "\x1b[31~", fkey(7, kShift), 0},
         DecodeCase{"F20IsShiftF10", "\x1b[34~", fkey(10, kShift), 0},
         DecodeCase{"RxvtCtrlF2", "\x1b[12^", fkey(2, kCtrl), 0}, DecodeCase{"LinuxF1", "\x1b[[A", fkey(1), 0},
         DecodeCase{"LinuxF5", "\x1b[[E", fkey(5), 0}, DecodeCase{"ShiftTab", "\x1b[Z", named(K::shiftTab), 0},
@@ -159,6 +162,8 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
       "\x1b[?1;2$x",   // not a mode report
       "\x1b[1;5X",     // an unknown final
       "\x1b[99~",      // an unknown number
+      "\x1b[16~",      // the gaps between the function keys' numbers
+      "\x1b[22~",     "\x1b[27~", "\x1b[30~",
       "\x1b[1 q",      // with an intermediate byte
       "\x1b[3h",       // a mode set, not st's Insert
       "\x1b[1J",       // an erase, not st's Ctrl-End
