@@ -213,7 +213,7 @@ void install(int sig, void (*handler)(int), struct sigaction* previous) {
 
 }  // namespace
 
-void takeTerminal(const TerminalSetup& setup) {
+TerminalHold::TerminalHold(const TerminalSetup& setup) {
   if (state.taken) return;
   state.inputFd = setup.inputFd;
   state.displayFd = setup.displayFd;
@@ -270,7 +270,7 @@ void takeTerminal(const TerminalSetup& setup) {
   if (terminal) applyRunModes(TCSADRAIN);
 }
 
-void releaseTerminal() {
+TerminalHold::~TerminalHold() {
   if (!state.taken) return;
   const bool terminal = state.termiosSaved || state.displayFd >= 0;
   // Events still blocked reach their handlers now, before the restore.
