@@ -107,8 +107,7 @@ PosixHost::~PosixHost() {
 }
 
 void PosixHost::beginRun() {
-  if (runStarted_) return;
-  runStarted_ = true;
+  if (hold_) return;
   TerminalSetup setup;
   setup.inputFd = inputIsConsole_ ? STDIN_FILENO : -1;
   setup.displayFd = displayFd_;
@@ -118,7 +117,7 @@ void PosixHost::beginRun() {
   struct termios before {};
   const bool canonical =
       inputIsConsole_ && ::tcgetattr(STDIN_FILENO, &before) == 0 && (before.c_lflag & ICANON) != 0;
-  takeTerminal(setup);
+  hold_.emplace(setup);
   int waiting = 0;
   if (canonical && ::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0) {
     cookedBytes_ = static_cast<std::size_t>(waiting);
@@ -126,10 +125,9 @@ void PosixHost::beginRun() {
 }
 
 void PosixHost::endRun() {
-  if (!runStarted_) return;
-  runStarted_ = false;
+  if (!hold_) return;
   flushOut();
-  releaseTerminal();
+  hold_.reset();
 }
 
 void PosixHost::writeOut(std::string_view bytes) {
