@@ -47,6 +47,8 @@ class PipeWriter {
   // reader has gone), for the caller to write at the very end.
   std::string stop();
   bool readerGone();
+  // Whether the reader went while bytes were still held for it.
+  bool droppedBytes();
 
  private:
   void run();
@@ -63,6 +65,7 @@ class PipeWriter {
   std::string held_;
   std::uint64_t bytesTaken_ = 0;
   bool gone_ = false;
+  bool dropped_ = false;
   bool idle_ = false;         // the thread waits with nothing held and needs a wake
   bool wakePending_ = false;  // a wake is on its way
   bool stopping_ = false;
