@@ -24,6 +24,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "posix/printer_terminal_guard.h"
+
 extern char** environ;
 
 namespace veskar {
@@ -293,6 +295,7 @@ bool LinuxPrinterDevice::openDevice(const std::string& path) {
     termiosSaved_ = true;
     struct termios raw = savedTermios_;
     raw.c_oflag &= static_cast<tcflag_t>(~OPOST);  // bytes reach the line unchanged
+    guardPrinterTerminal(fd, savedTermios_);
     ::tcsetattr(fd, TCSANOW, &raw);
   } else if (isPrinterDriver(st.st_rdev)) {
     // Report paper out and off-line as errors instead of waiting for them.
@@ -467,6 +470,7 @@ void LinuxPrinterDevice::close() {
   if (fd_ < 0 || child_ >= 0) return;
   if (termiosSaved_) {
     ::tcsetattr(fd_, TCSANOW, &savedTermios_);
+    releasePrinterTerminal();
     termiosSaved_ = false;
   }
   closeFd();
