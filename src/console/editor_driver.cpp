@@ -213,7 +213,8 @@ class Reading {
 // A terminal whose other end has gone may still be held open by the program
 // that ran it there, which sends its end-of-file character (Ctrl-D) once and
 // nothing more. A Ctrl-D alone, not among other keys, is therefore checked:
-// a live terminal answers a cursor position request at once.
+// a live terminal answers a cursor position request, over a slow link within
+// a few of the round trips it has shown.
 bool terminalGone(const InputEvent& in, KeyReader& keys, Host& host) {
   constexpr char kCtrlD = 4;
   if (!host.inputIsConsole() || in.kind != InputEvent::Kind::key || in.ch != kCtrlD ||
@@ -253,8 +254,12 @@ void askCharacterSet(Console& console) {
 
 std::string readLine(Console& console, ErrorSite endOfInput) {
   Host& host = console.host;
-  if (host.displayStyle().utf8Unsure) askCharacterSet(console);
   KeyReader& keys = console.keys;
+  if (host.displayStyle().utf8Unsure) {
+    askCharacterSet(console);
+  } else {
+    keys.measureRoundTrip();
+  }
   Reading reading(console, endOfInput, keys);
   // At a terminal the keys typed ahead go in together, with one redraw;
   // redirected input is shown byte by byte.

@@ -32,7 +32,7 @@ InputEvent KeyReader::next() {
     if (in.kind == InputEvent::Kind::timeout) continue;
     if (in.kind != InputEvent::Kind::cursorReport) return in;
     if (reportsOwed_ > 0) {
-      --reportsOwed_;  // a late answer
+      answerCame();
       continue;
     }
     // Not asked for: the key that reads the same (F3 with modifiers), if any.
@@ -86,7 +86,7 @@ bool KeyReader::settle() {
       const Decoded d = decodeKey(bytes_, false, host_.displayStyle().utf8);
       const bool lateAnswer =
           d.status == DecodeStatus::key && d.key.name == KeyName::cursorReport && reportsOwed_ > 0;
-      if (lateAnswer) --reportsOwed_;
+      if (lateAnswer) answerCame();
       if (d.status == DecodeStatus::key && !lateAnswer) return true;
       if (d.status != DecodeStatus::needMore) {
         bytes_.erase(0, d.length);
@@ -106,21 +106,37 @@ bool KeyReader::settle() {
   }
 }
 
-std::optional<CursorPosition> KeyReader::cursorPosition(bool evenIfSilent, int milliseconds) {
-  // A dumb terminal gets no escape sequence, a question neither.
-  if (!terminal_ || dumb_ || (reportsOwed_ > 0 && !evenIfSilent)) return std::nullopt;
+void KeyReader::answerCame() {
+  --reportsOwed_;
+  answerWait_.answered(AnswerWait::Clock::now());
+}
+
+AnswerWait::Clock::time_point KeyReader::ask() {
   host_.writeEcho(kAskCursorPosition);
   host_.flushOut();
   ++reportsOwed_;
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  asked_ = true;
+  const auto now = AnswerWait::Clock::now();
+  answerWait_.asked(now);
+  return now;
+}
+
+void KeyReader::measureRoundTrip() {
+  if (terminal_ && !dumb_ && !asked_) ask();
+}
+
+std::optional<CursorPosition> KeyReader::cursorPosition(bool evenIfSilent) {
+  // A dumb terminal gets no escape sequence, a question neither.
+  if (!terminal_ || dumb_ || (reportsOwed_ > 0 && !evenIfSilent)) return std::nullopt;
+  using Clock = AnswerWait::Clock;
+  const auto deadline = ask() + answerWait_.wait();
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return std::nullopt;
     const InputEvent in = take(static_cast<int>(left));
     switch (in.kind) {
       case InputEvent::Kind::cursorReport:
-        --reportsOwed_;
+        answerCame();  // in time: its round trip counts all the same
         return CursorPosition{in.row, in.column};
       case InputEvent::Kind::timeout:
         return std::nullopt;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "editor/answer_wait.h"
 #include "host/host_event.h"
 
 namespace veskar {
@@ -19,10 +20,6 @@ class Host;
 // How long a key's bytes may straggle: an Esc not followed by the rest of a
 // sequence within this time is the Esc key.
 inline constexpr int kEscTimeoutMs = 100;
-
-// How long a terminal may take to answer a cursor position request: a live
-// one answers at once, even over a slow link.
-inline constexpr int kCursorReportTimeoutMs = 1000;
 
 struct CursorPosition {
   unsigned row = 0;  // from 1
@@ -41,19 +38,28 @@ class KeyReader {
   // before it from being shown.
   bool pending();
 
-  // Asks the terminal where its cursor stands and waits for the answer at
-  // most the given time; keys and events that come meanwhile wait for
-  // next(). Nothing when standard input is not a terminal, when it ended or
-  // when no answer came in time; an answer that comes later is dropped. A
+  // Asks the terminal where its cursor stands and waits for the answer as
+  // long as this terminal's round trips call for (answer_wait.h); keys and
+  // events that come meanwhile wait for next(). Nothing when standard input
+  // is not a terminal, when it ended or when no answer came in time; an
+  // answer that comes later is dropped, its round trip still measured. A
   // terminal that has left a request unanswered is not asked again (nothing
   // at once) until that answer comes, unless evenIfSilent.
-  std::optional<CursorPosition> cursorPosition(bool evenIfSilent = false,
-                                               int milliseconds = kCursorReportTimeoutMs);
+  std::optional<CursorPosition> cursorPosition(bool evenIfSilent = false);
+  const AnswerWait& answerWait() const { return answerWait_; }
+  // Asks where the cursor stands without waiting, when nothing has been asked
+  // yet: the answer, among the keys, measures the terminal's round trip
+  // before a question must be waited for.
+  void measureRoundTrip();
 
  private:
   InputEvent take(int milliseconds);
   InputEvent fromTerminal(int milliseconds);
   bool settle();
+  // The oldest open request's answer has come.
+  void answerCame();
+  // Sends a request; when it went.
+  AnswerWait::Clock::time_point ask();
 
   Host& host_;
   bool terminal_;
@@ -62,6 +68,8 @@ class KeyReader {
   std::deque<InputEvent> events_;  // events that cut a sequence short, reported after it
   std::deque<InputEvent> held_;    // what came while an answer was awaited
   unsigned reportsOwed_ = 0;       // requests not answered yet
+  AnswerWait answerWait_;
+  bool asked_ = false;  // a request was sent in this run
 };
 
 }  // namespace veskar
