@@ -254,12 +254,8 @@ void askCharacterSet(Console& console) {
 
 std::string readLine(Console& console, ErrorSite endOfInput) {
   Host& host = console.host;
+  if (host.displayStyle().utf8Unsure) askCharacterSet(console);
   KeyReader& keys = console.keys;
-  if (host.displayStyle().utf8Unsure) {
-    askCharacterSet(console);
-  } else {
-    keys.measureRoundTrip();
-  }
   Reading reading(console, endOfInput, keys);
   // At a terminal the keys typed ahead go in together, with one redraw;
   // redirected input is shown byte by byte.

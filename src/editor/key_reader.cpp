@@ -115,14 +115,9 @@ AnswerWait::Clock::time_point KeyReader::ask() {
   host_.writeEcho(kAskCursorPosition);
   host_.flushOut();
   ++reportsOwed_;
-  asked_ = true;
   const auto now = AnswerWait::Clock::now();
   answerWait_.asked(now);
   return now;
-}
-
-void KeyReader::measureRoundTrip() {
-  if (terminal_ && !dumb_ && !asked_) ask();
 }
 
 std::optional<CursorPosition> KeyReader::cursorPosition(bool evenIfSilent) {

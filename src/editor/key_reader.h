@@ -47,10 +47,6 @@ class KeyReader {
   // at once) until that answer comes, unless evenIfSilent.
   std::optional<CursorPosition> cursorPosition(bool evenIfSilent = false);
   const AnswerWait& answerWait() const { return answerWait_; }
-  // Asks where the cursor stands without waiting, when nothing has been asked
-  // yet: the answer, among the keys, measures the terminal's round trip
-  // before a question must be waited for.
-  void measureRoundTrip();
 
  private:
   InputEvent take(int milliseconds);
@@ -69,7 +65,6 @@ class KeyReader {
   std::deque<InputEvent> held_;    // what came while an answer was awaited
   unsigned reportsOwed_ = 0;       // requests not answered yet
   AnswerWait answerWait_;
-  bool asked_ = false;  // a request was sent in this run
 };
 
 }  // namespace veskar
