@@ -9,22 +9,30 @@ I386_BUILD ?= build-i386
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
-# Ninja when there is no build yet; an existing build keeps its generator.
 GENERATOR ?= -G Ninja
 # More settings for every build made here (CI: -DVESKAR_WERROR=ON).
 CMAKE_FLAGS ?=
+# How every target runs a suite; a build without tests fails it.
+CTEST = ctest --output-on-failure --no-tests=error -j$(JOBS)
 
 # Debian packages, one list per purpose.
 # Building the program (make run, make build, make install).
 BUILD_PACKAGES := g++ cmake ninja-build
-# The everyday suite (make check, make sanitize, make exhaustive): add here
-# whatever a test of the suite needs.
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev pkg-config libvterm-dev libmpfr-dev tmux \
-  cups-daemon cups-client cups-bsd xterm xvfb xdotool
+# The everyday suite (make check, make sanitize, make exhaustive): add here,
+# a line per purpose, whatever a test of the suite needs.
+TEST_PACKAGES := $(BUILD_PACKAGES)
+TEST_PACKAGES += libgtest-dev pkg-config
+TEST_PACKAGES += libvterm-dev
+TEST_PACKAGES += libmpfr-dev
+TEST_PACKAGES += tmux
+TEST_PACKAGES += cups-daemon cups-client cups-bsd
+TEST_PACKAGES += xterm xvfb xdotool
 LINT_PACKAGES := $(BUILD_PACKAGES) clang-tidy clang-format
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang libclang-rt-14-dev
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev time
-PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev lintian man-db groff-base
+# The scripts of bench/: instruction counts, and the comparison with gp.
+BENCH_PACKAGES += valgrind pari-gp
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev lintian man-db groff-base mandoc
 # The armhf cross build run under qemu-user (make cross); its libraries come
 # from the armhf architecture of the same archive.
 CROSS_PACKAGES := g++-arm-linux-gnueabihf qemu-user googletest cmake ninja-build pkg-config
@@ -34,18 +42,14 @@ CROSS_ARCH_PACKAGES := libc6:armhf libstdc++6:armhf libvterm-dev:armhf libmpfr-d
 I386_PACKAGES := g++-i686-linux-gnu googletest cmake ninja-build pkg-config
 I386_ARCH_PACKAGES := libc6:i386 libstdc++6:i386 libvterm-dev:i386 libmpfr-dev:i386
 
-.PHONY: all run check deps configure build test exhaustive sanitize fuzz bench install package lint cross i386 clean
+.PHONY: all run check deps configure build test exhaustive sanitize fuzz bench install package package-build dist lint cross i386 clean
 
 all: build
 
-# $(call install-packages,LIST): installs what of LIST is missing.
+# $(call install-packages,LIST): installs what of LIST is missing (as root;
+# otherwise prints the apt-get line and fails).
 define install-packages
-@missing=""; for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
-if [ -n "$$missing" ]; then \
-  if [ "$$(id -u)" = 0 ]; then \
-    { apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; } >&2; \
-  else echo "missing packages; run: sudo apt-get install -y$$missing" >&2; exit 1; fi; \
-fi
+@tools/install-packages.sh $(1)
 endef
 
 # $(call add-architecture,ARCH): lets the package system install ARCH's
@@ -60,10 +64,24 @@ endef
 deps:
 	$(call install-packages,$(sort $(TEST_PACKAGES) $(LINT_PACKAGES) $(FUZZ_PACKAGES) $(BENCH_PACKAGES) $(PACKAGE_PACKAGES)))
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(GENERATOR) $(CMAKE_FLAGS)
+# $(call configure-build,DIR,FLAGS): configures DIR again whenever FLAGS
+# differ from the last ones or a package was installed or removed since, so
+# that a test dependency that arrived later is found and new flags take
+# effect (a setting once given stays in the cache until given another value).
+# Ninja when there is no build yet; an existing build keeps its generator.
+define configure-build
+@stamp=$(1)/make-configure.flags; \
+if [ -f $(1)/CMakeCache.txt ]; then generator=""; else generator="$(GENERATOR)"; fi; \
+if [ ! -f $$stamp ] || [ "$$(cat $$stamp)" != $(call shell-quote,$(2)) ] || [ /var/lib/dpkg/status -nt $$stamp ]; then \
+  printf 'cmake -S . -B %s %s%s\n' $(1) "$${generator:+$$generator }" $(call shell-quote,$(2)); \
+  cmake -S . -B $(1) $$generator $(2) && printf '%s\n' $(call shell-quote,$(2)) > $$stamp; \
+fi
+endef
+# $(call shell-quote,TEXT): TEXT as one word of sh.
+shell-quote = '$(subst ','\'',$(1))'
 
-configure: $(BUILD)/CMakeCache.txt
+configure:
+	$(call configure-build,$(BUILD),$(CMAKE_FLAGS))
 
 build: configure
 	cmake --build $(BUILD) --parallel $(JOBS)
@@ -71,13 +89,15 @@ build: configure
 # The build's messages go to standard error: standard output is the program's.
 run:
 	$(call install-packages,$(BUILD_PACKAGES))
-	@$(MAKE) --no-print-directory build >&2
+	@$(MAKE) --no-print-directory configure >&2
+	@cmake --build $(BUILD) --parallel $(JOBS) --target veskar >&2
 	@./$(BUILD)/veskar
 
+# Zero tests is a failure (the suite was not built), never a pass.
 check:
 	$(call install-packages,$(TEST_PACKAGES))
 	$(MAKE) --no-print-directory build
-	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) -LE exhaustive
+	cd $(BUILD) && $(CTEST) -LE exhaustive
 
 test: check
 
@@ -85,13 +105,13 @@ test: check
 exhaustive:
 	$(call install-packages,$(TEST_PACKAGES))
 	$(MAKE) --no-print-directory build
-	cd $(BUILD) && VESKAR_EXHAUSTIVE=1 ctest --output-on-failure -L exhaustive
+	cd $(BUILD) && VESKAR_EXHAUSTIVE=1 $(CTEST) -L exhaustive
 
 sanitize:
 	$(call install-packages,$(TEST_PACKAGES))
 	cmake -S . -B $(ASAN_BUILD) $(GENERATOR) -DVESKAR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) --parallel $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS) -LE exhaustive
+	cd $(ASAN_BUILD) && $(CTEST) -LE exhaustive
 
 # libFuzzer targets (fuzz/) in a clang build of their own, FUZZ_SECONDS each.
 fuzz:
@@ -105,19 +125,54 @@ bench:
 	$(MAKE) --no-print-directory build
 	cmake --build $(BUILD) --parallel $(JOBS) --target benchmarks
 	for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
+	bench/worst_problems.sh $(BUILD)/veskar
+	bench/against_gp.sh $(BUILD)/veskar
 
 # The stripped program, its man page and its copyright file under PREFIX
 # (GNU install directories; DESTDIR is honoured).
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
-# A Debian package of the same files under /usr, $(BUILD)/veskar_<version>_<arch>.deb,
-# checked by lintian.
+# A Debian package of the same files under /usr,
+# $(PACKAGE_BUILD)/veskar_<version>_<arch>.deb, checked by lintian. Built as
+# the distribution builds its own, with every hardening flag dpkg-buildflags
+# gives (CMake reads neither CPPFLAGS nor LDFLAGS by itself), and
+# reproducibly: every time stamp in it is the last commit's (or, outside a
+# git checkout, the changelog's date).
+PACKAGE_BUILD ?= build-package
+export DEB_BUILD_MAINT_OPTIONS ?= hardening=+all
+SOURCE_DATE_EPOCH ?= $(shell { [ -e .git ] && git log -1 --format=%ct 2>/dev/null; } || \
+  date -d "$$(sed -n 's/^ -- .*>  //p' packaging/changelog.in)" +%s)
+PACKAGE_FLAGS = -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=None \
+  -DCMAKE_CXX_FLAGS="$(shell dpkg-buildflags --get CPPFLAGS 2>/dev/null) $(shell dpkg-buildflags --get CXXFLAGS 2>/dev/null)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(shell dpkg-buildflags --get LDFLAGS 2>/dev/null)" $(CMAKE_FLAGS)
 package:
 	$(call install-packages,$(PACKAGE_PACKAGES))
-	$(MAKE) --no-print-directory build
-	cd $(BUILD) && cpack -G DEB
-	lintian --fail-on error,warning $(BUILD)/veskar_*.deb
+	$(MAKE) --no-print-directory package-build
+	cd $(PACKAGE_BUILD) && rm -f veskar_*.deb && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) cpack -G DEB
+	@echo "lintian -I --pedantic $(PACKAGE_BUILD)/veskar_*.deb"; \
+	tags=$$(lintian -I --pedantic --fail-on error,warning $(PACKAGE_BUILD)/veskar_*.deb) || failed=1; \
+	[ -z "$$tags" ] || printf '%s\n' "$$tags"; \
+	if [ -n "$${failed-}" ] || printf '%s\n' "$$tags" | grep -v ': binary-has-unneeded-section ' | grep -q .; then \
+	  echo "lintian: the package has a tag beyond the compiler's .comment section" >&2; exit 1; fi
+
+# A make of its own, so that dpkg-buildflags (just installed) is there when
+# the flags are computed.
+package-build:
+	$(call configure-build,$(PACKAGE_BUILD),$(PACKAGE_FLAGS))
+	cmake --build $(PACKAGE_BUILD) --parallel $(JOBS)
+
+# The release a distribution fetches: veskar-VERSION.tar.gz of the last
+# commit (the tracked files only; the version is project()'s in
+# CMakeLists.txt), its time stamps the commit's, so that the same commit
+# always gives the same archive.
+VERSION = $(shell sed -n 's/^project.veskar VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+dist:
+	@if [ -n "$$(git status --porcelain --untracked-files=no)" ]; then \
+	  echo "make dist: tracked files have changes that are not committed; the archive is of the last commit" >&2; \
+	  exit 1; fi
+	git archive --format=tar.gz --prefix=veskar-$(VERSION)/ -o veskar-$(VERSION).tar.gz HEAD
+	@echo "veskar-$(VERSION).tar.gz"
 
 # armhf (32 bits, long double a double, char unsigned) built with the cross
 # compiler; the unit tests, the terminal tests and the transcripts run under
@@ -127,7 +182,7 @@ cross:
 	$(call install-packages,$(CROSS_PACKAGES) $(CROSS_ARCH_PACKAGES))
 	cmake -S . -B $(CROSS_BUILD) $(GENERATOR) -DCMAKE_TOOLCHAIN_FILE=cmake/armhf.cmake $(CMAKE_FLAGS)
 	cmake --build $(CROSS_BUILD) --parallel $(JOBS) --target unit_tests
-	cd $(CROSS_BUILD) && ctest --output-on-failure -j$(JOBS) -LE exhaustive
+	cd $(CROSS_BUILD) && $(CTEST) -LE exhaustive
 
 # 32-bit x86 (float and double in SSE2, long double the x87 unit's): the unit
 # tests, the terminal tests and the transcripts, run natively.
@@ -136,10 +191,10 @@ i386:
 	$(call install-packages,$(TEST_PACKAGES) $(I386_PACKAGES) $(I386_ARCH_PACKAGES))
 	cmake -S . -B $(I386_BUILD) $(GENERATOR) -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake $(CMAKE_FLAGS)
 	cmake --build $(I386_BUILD) --parallel $(JOBS) --target unit_tests
-	cd $(I386_BUILD) && ctest --output-on-failure -j$(JOBS) -LE exhaustive
+	cd $(I386_BUILD) && $(CTEST) -LE exhaustive
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(CROSS_BUILD) $(I386_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(CROSS_BUILD) $(I386_BUILD) $(PACKAGE_BUILD)
 
 # clang-tidy (checks in .clang-tidy) over the program's sources, and the
 # clang-format style (.clang-format) over every C++ file. clang-tidy's findings

@@ -16,11 +16,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "factoring/program.h"
@@ -201,12 +203,104 @@ void BM_PrintedTraceSessionProcess(benchmark::State& state) {
   std::filesystem::remove(paper, missing);
 }
 
+// The file system in memory, where a write costs least: the trace is
+// compared with the disk at its fastest.
+std::filesystem::path memoryDirectory() {
+  std::error_code missing;
+  if (std::filesystem::is_directory("/dev/shm", missing)) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
+// Wall seconds of one program run with its standard input and output files,
+// no /usr/bin/time in between; -1 when it did not end normally.
+double timedRun(char* const argv[], const std::string& input, const std::string& output, char** env) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!input.empty()) posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv, env);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// In alternated rounds, each a run of each: the flag-1 trace to a file in
+// memory, dd writing the same bytes there in 64 KiB writes, and the flag-2
+// trace with the printer a command that writes the paper to such a file.
+// The medians of each, and their ratios.
+void BM_TraceAgainstWriter(benchmark::State& state) {
+  std::string binary = binaryPath();
+  const std::filesystem::path dir = memoryDirectory();
+  const std::string flag1In = (dir / "veskar_bench_flag1.in").string();
+  const std::string flag2In = (dir / "veskar_bench_flag2.in").string();
+  const std::string traceOut = (dir / "veskar_bench_trace.out").string();
+  const std::string copyOut = (dir / "veskar_bench_copy.out").string();
+  const std::string paper = (dir / "veskar_bench_paper.out").string();
+  const std::string screen2 = (dir / "veskar_bench_screen2.out").string();
+  for (const auto& [file, script] :
+       {std::pair{flag1In, traceSession()}, std::pair{flag2In, printedTraceSession()}}) {
+    if (FILE* f = std::fopen(file.c_str(), "wb")) {
+      std::fwrite(script.data(), 1, script.size(), f);
+      std::fclose(f);
+    }
+  }
+  std::vector<std::string> variables;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!std::string_view(*e).starts_with("VESKAR_PRINTER=")) variables.emplace_back(*e);
+  }
+  std::vector<char*> plainEnv;
+  for (std::string& v : variables) plainEnv.push_back(v.data());
+  plainEnv.push_back(nullptr);
+  variables.push_back("VESKAR_PRINTER=|cat > '" + paper + "'");
+  std::vector<char*> printerEnv;
+  for (std::string& v : variables) printerEnv.push_back(v.data());
+  printerEnv.push_back(nullptr);
+  std::string dd = "dd", in = "if=" + traceOut, bs = "bs=64k", quiet = "status=none";
+  char* veskarArgv[] = {binary.data(), nullptr};
+  char* ddArgv[] = {dd.data(), in.data(), bs.data(), quiet.data(), nullptr};
+  std::vector<double> flag1, writer, flag2;
+  for (auto _ : state) {
+    const double t1 = timedRun(veskarArgv, flag1In, traceOut, plainEnv.data());
+    const double tw = timedRun(ddArgv, "", copyOut, plainEnv.data());
+    const double t2 = timedRun(veskarArgv, flag2In, screen2, printerEnv.data());
+    if (t1 < 0 || tw < 0 || t2 < 0) {
+      state.SkipWithError("a run did not end normally");
+      break;
+    }
+    state.SetIterationTime(t1);
+    flag1.push_back(t1);
+    writer.push_back(tw);
+    flag2.push_back(t2);
+  }
+  std::error_code missing;
+  state.counters["output_bytes"] = static_cast<double>(std::filesystem::file_size(traceOut, missing));
+  state.counters["flag1_ms"] = median(flag1) * 1e3;
+  state.counters["writer_ms"] = median(writer) * 1e3;
+  state.counters["flag2_ms"] = median(flag2) * 1e3;
+  state.counters["flag1_per_writer"] = median(writer) > 0 ? median(flag1) / median(writer) : 0;
+  state.counters["flag2_per_flag1"] = median(flag1) > 0 ? median(flag2) / median(flag1) : 0;
+  for (const std::string& f : {flag1In, flag2In, traceOut, copyOut, paper, screen2}) {
+    std::filesystem::remove(f, missing);
+  }
+}
+
 BENCHMARK(BM_ManyProblemsInProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManyProblemsProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TraceSessionInProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TraceSessionProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PrintedTraceSessionInProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintedTraceSessionProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TraceAgainstWriter)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 }  // namespace
 }  // namespace veskar

@@ -39,10 +39,10 @@ TEST(AnswerWait, FollowsTheLongestRoundTrip) {
     const auto start = AnswerWait::Clock::time_point{};
     std::vector<int> answers;
     for (const Exchange& e : c.exchanges) {
-      wait.asked(start + milliseconds(e.askedAt));
+      wait.asked(AnswerTopic::cursorPosition, start + milliseconds(e.askedAt));
       if (e.answeredAt >= 0) answers.push_back(e.answeredAt);
     }
-    for (const int at : answers) wait.answered(start + milliseconds(at));
+    for (const int at : answers) wait.answered(AnswerTopic::cursorPosition, start + milliseconds(at));
     EXPECT_EQ(wait.wait(), milliseconds(c.wantWait)) << c.name;
   }
 }
@@ -51,9 +51,22 @@ TEST(AnswerWait, FollowsTheLongestRoundTrip) {
 // nothing.
 TEST(AnswerWait, AnswerWithoutAQuestionIsIgnored) {
   AnswerWait wait;
-  wait.answered(AnswerWait::Clock::time_point{} + milliseconds(5000));
+  wait.answered(AnswerTopic::cursorPosition, AnswerWait::Clock::time_point{} + milliseconds(5000));
   EXPECT_EQ(wait.wait(), AnswerWait::kShortestAnswerWait);
   EXPECT_EQ(wait.longestRoundTrip(), milliseconds(0));
+}
+
+// A question of one kind left unanswered (a terminal that does not know it)
+// does not take the answer of another kind: each kind keeps its own order.
+TEST(AnswerWait, EachKindOfAnswerHasItsOwnQuestions) {
+  AnswerWait wait;
+  const auto start = AnswerWait::Clock::time_point{};
+  wait.asked(AnswerTopic::deviceAttributes, start);
+  wait.asked(AnswerTopic::cursorPosition, start + milliseconds(20000));
+  wait.answered(AnswerTopic::cursorPosition, start + milliseconds(20300));
+  EXPECT_EQ(wait.longestRoundTrip(), milliseconds(300));
+  wait.answered(AnswerTopic::deviceAttributes, start + milliseconds(1500));
+  EXPECT_EQ(wait.wait(), milliseconds(6000));
 }
 
 }  // namespace

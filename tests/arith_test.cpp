@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console/runtime.h"
+#include "factoring/error_sites.h"
 #include "support/raised_error.h"
 
 namespace veskar {
@@ -57,14 +58,14 @@ TEST_F(ArithTest, StoreSingleRoundsToNearestEvenAndOverflowsPastTheLargestSingle
     SCOPED_TRACE(c.name);
     Single stored = -1.0f;
     const std::optional<RunTimeError> error =
-        raisedError([&] { stored = storeSingle(c.value, ErrorSite::boundFigure); });
+        raisedError([&] { stored = storeSingle(c.value, site::boundFigure); });
     if (c.stored) {
       EXPECT_FALSE(error);
       EXPECT_EQ(bitsOf(stored), bitsOf(*c.stored));
     } else {
       ASSERT_TRUE(error);
       EXPECT_EQ(error->number, ErrorNumber::overflow);
-      EXPECT_EQ(error->site, ErrorSite::boundFigure);
+      EXPECT_EQ(error->site, site::boundFigure);
       EXPECT_EQ(stored, -1.0f);  // the target keeps its value
     }
   }
@@ -85,15 +86,14 @@ TEST_F(ArithTest, MiddleTermRoundsItsSumAtSixtyFourBitsBeforeTheStore) {
       {3.0f, 2.0f, 1.0f, 1.0f, 5.0f},
   };
   for (const Case& c : cases) {
-    const Single middle =
-        storeSingle(Extended(c.q1) * c.p2 + Extended(c.p1) * c.q2, ErrorSite::searchMiddleTerm);
+    const Single middle = storeSingle(Extended(c.q1) * c.p2 + Extended(c.p1) * c.q2, site::searchMiddleTerm);
     EXPECT_EQ(middle, c.stored) << c.p1 << " " << c.q2;
   }
 }
 
 TEST_F(ArithTest, StoredThirdTimesThreeIsOne) {
-  const Single third = storeSingle(Extended(1.0f) / 3.0f, ErrorSite::searchCofactorA);
-  const Single product = storeSingle(Extended(third) * 3.0f, ErrorSite::searchProductA);
+  const Single third = storeSingle(Extended(1.0f) / 3.0f, site::searchCofactorA);
+  const Single product = storeSingle(Extended(third) * 3.0f, site::searchProductA);
   EXPECT_EQ(compare(product, 1.0f), 0);
   EXPECT_NE(compare(Extended(third) * 3.0f, 1.0f), 0);  // unstored, the product is not 1
 }
@@ -112,7 +112,7 @@ void expectRounding(const IntCase& c, const std::function<std::int32_t(Extended)
   } else {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->number, ErrorNumber::overflow);
-    EXPECT_EQ(error->site, ErrorSite::searchRoundA);
+    EXPECT_EQ(error->site, site::searchRoundA);
     EXPECT_EQ(result, 12345);
   }
 }
@@ -140,7 +140,7 @@ TEST_F(ArithTest, RoundToInt32TiesToEvenWithinTheInt32Range) {
   };
   for (const IntCase& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<double>(detail::roundToDouble(c.value))));
-    expectRounding(c, [](Extended x) { return roundToInt32(x, ErrorSite::searchRoundA); });
+    expectRounding(c, [](Extended x) { return roundToInt32(x, site::searchRoundA); });
   }
 }
 
@@ -152,7 +152,7 @@ TEST_F(ArithTest, RoundToInt16TiesToEvenWithinTheInt16Range) {
   };
   for (const IntCase& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<double>(detail::roundToDouble(c.value))));
-    expectRounding(c, [](Extended x) { return roundToInt16(x, ErrorSite::searchRoundA); });
+    expectRounding(c, [](Extended x) { return roundToInt16(x, site::searchRoundA); });
   }
 }
 
@@ -193,7 +193,7 @@ TEST_F(ArithTest, CompareIsExactOnTheValuesAsHeld) {
 
 TEST_F(ArithTest, PowerIsExactForWholeExponents) {
   EXPECT_EQ(compare(power(Extended(2.0), Extended(4.0)), Extended(16.0)), 0);
-  EXPECT_EQ(storeSingle(power(Extended(2.0), Extended(4.0)) * 6.0f * 6.0f, ErrorSite::boundFigure), 576.0f);
+  EXPECT_EQ(storeSingle(power(Extended(2.0), Extended(4.0)) * 6.0f * 6.0f, site::boundFigure), 576.0f);
   EXPECT_EQ(compare(power(Extended(10.0), Extended(18.0)), Extended(1E18)), 0);
   EXPECT_EQ(compare(power(Extended(2.0), Extended(-3.0)), Extended(0.125)), 0);
   EXPECT_EQ(compare(power(Extended(7.0), Extended(0.0)), Extended(1.0)), 0);

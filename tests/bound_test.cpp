@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "factoring/error_sites.h"
 #include "support/raised_error.h"
 #include "support/search_log.h"
 
@@ -55,10 +56,10 @@ TEST_F(BoundTest, OverflowOfTheProductPrintsNothingAndOfTheFigureOnlyTheEmptyLin
     ErrorSite site;
     const char* printed;
   } cases[] = {
-      {1e30f, 1e30f, ErrorSite::boundProduct, ""},
-      {-1e30f, 1e30f, ErrorSite::boundProduct, ""},
-      {1, 5e18f, ErrorSite::boundFigure, "\r\n"},
-      {-2, 0x1p61f, ErrorSite::boundFigure, "\r\n"},  // |bound| = 2^62
+      {1e30f, 1e30f, site::boundProduct, ""},
+      {-1e30f, 1e30f, site::boundProduct, ""},
+      {1, 5e18f, site::boundFigure, "\r\n"},
+      {-2, 0x1p61f, site::boundFigure, "\r\n"},  // |bound| = 2^62
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.A << ", " << c.C);

@@ -95,7 +95,10 @@ struct ResizeCase {
   std::size_t length;                        // of the text, the cursor at its end
   bool rewraps;                              // the terminal rewraps its rows (tmux), else keeps them (xterm)
   std::optional<bool> known = std::nullopt;  // what earlier resizes showed
+  const char* prompt = "ENTER A,B,C ? ";
 };
+
+constexpr const char* kQuestion = "DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ? ";
 
 void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -106,7 +109,7 @@ class ResizeOnATerminal : public ::testing::TestWithParam<ResizeCase> {};
 // that row included, with nothing left over below.
 TEST_P(ResizeOnATerminal, DrawsTheLineAfreshFromItsFirstRow) {
   const ResizeCase& c = GetParam();
-  const std::string prompt = "ENTER A,B,C ? ";
+  const std::string prompt = c.prompt;
   const EditLine line{std::string(c.length, 'x'), c.length};
   const std::size_t end = prompt.size() + c.length;
   constexpr int kRows = 8;
@@ -136,19 +139,44 @@ TEST_P(ResizeOnATerminal, DrawsTheLineAfreshFromItsFirstRow) {
   EXPECT_EQ(screen.cursorCol(), static_cast<int>(end % c.to));
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, ResizeOnATerminal,
-                         ::testing::Values(ResizeCase{"NarrowerKeepingRows", 80, 40, 30, false},
-                                           ResizeCase{"NarrowerRewrapping", 80, 40, 30, true},
-                                           ResizeCase{"WiderKeepingRows", 40, 80, 50, false},
-                                           ResizeCase{"WiderRewrapping", 40, 80, 50, true},
-                                           ResizeCase{"ThreeRowsToTwoKeepingRows", 30, 45, 65, false},
-                                           ResizeCase{"OneRowToThreeKeepingRows", 80, 20, 40, false},
-                                           // The cursor on the second row at 80 and in column 15 at 40 either
-                                           // way: what an earlier resize showed decides, else the rows kept.
-                                           ResizeCase{"EitherWayKeepingRows", 80, 40, 80, false},
-                                           ResizeCase{"EitherWayRewrappingAsShownBefore", 80, 40, 80, true,
-                                                      true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Widths, ResizeOnATerminal,
+    ::testing::Values(ResizeCase{"NarrowerKeepingRows", 80, 40, 30, false},
+                      ResizeCase{"NarrowerRewrapping", 80, 40, 30, true},
+                      ResizeCase{"WiderKeepingRows", 40, 80, 50, false},
+                      ResizeCase{"WiderRewrapping", 40, 80, 50, true},
+                      ResizeCase{"ThreeRowsToTwoKeepingRows", 30, 45, 65, false},
+                      ResizeCase{"OneRowToThreeKeepingRows", 80, 20, 40, false},
+                      // The cursor on the second row at 80 and in column 15 at 40 either
+                      // way: what an earlier resize showed decides, else the rows kept.
+                      ResizeCase{"EitherWayKeepingRows", 80, 40, 80, false},
+                      ResizeCase{"EitherWayRewrappingAsShownBefore", 80, 40, 80, true, true},
+                      // A prompt longer than the new width is drawn again whole.
+                      ResizeCase{"LongPromptNarrowerKeepingRows", 80, 40, 1, false, std::nullopt, kQuestion},
+                      ResizeCase{"LongPromptNarrowerRewrapping", 80, 40, 1, true, std::nullopt, kQuestion},
+                      ResizeCase{"LongPromptWiderKeepingRows", 40, 80, 1, false, std::nullopt, kQuestion},
+                      ResizeCase{"LongPromptWiderRewrapping", 40, 80, 1, true, std::nullopt, kQuestion}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Narrower than the prompt and back, on a terminal that keeps its rows: the
+// prompt and the answer end on one row again, the rows below blank.
+TEST(LineDisplay, NarrowerThanThePromptAndBackShowsItOnOneRow) {
+  const std::string prompt = kQuestion;
+  const EditLine line{"Y", 1};
+  LineDisplay display(80, prompt.size(), DisplayStyle{});
+  test::VtermScreen screen(8, 80, "\r\n" + prompt);
+  screen.feed(display.open());
+  screen.feed(display.update(line));
+  std::optional<bool> rewraps = false;
+  for (const unsigned width : {40u, 80u}) {
+    screen.resize(8, static_cast<int>(width));
+    screen.feed(display.resize(width, line, static_cast<unsigned>(screen.cursorCol()) + 1, prompt, rewraps));
+  }
+  EXPECT_EQ(screen.row(1), prompt + "Y") << screen.dump();
+  for (int r = 2; r < 8; ++r) EXPECT_EQ(screen.row(r), "") << screen.dump();
+  EXPECT_EQ(screen.cursorRow(), 1);
+  EXPECT_EQ(screen.cursorCol(), static_cast<int>(prompt.size()) + 1);
+}
 
 // Continued without a stop: the cursor is where it was left, and the line is
 // drawn again from its first row, over the part of a wrapped prompt there.

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "console/console.h"
+#include "factoring/error_sites.h"
 #include "support/raised_error.h"
+#include "support/unused_printer.h"
 #include "support/vterm_screen.h"
 #include "twins/memory_host.h"
-#include "twins/memory_printer.h"
 
 namespace veskar {
 namespace {
@@ -21,7 +22,7 @@ using test::VtermScreen;
 
 std::string readFrom(MemoryHost& host) {
   Console console(host, test::unusedPrinter());
-  return readLine(console, ErrorSite::coefficientEntry);
+  return readLine(console, site::coefficientEntry);
 }
 
 // A terminal at both ends, after the coefficient prompt.
@@ -30,7 +31,7 @@ struct AtPrompt {
       : host(keys, true, outputIsConsole), console(host, test::unusedPrinter()) {
     console.screen.writeText("ENTER A,B,C ? ");
   }
-  std::string read() { return readLine(console, ErrorSite::coefficientEntry); }
+  std::string read() { return readLine(console, site::coefficientEntry); }
   // What the terminal shows: standard output, or the echo when it is redirected.
   VtermScreen screen() { return VtermScreen(5, 80, host.outputIsConsole() ? host.out : host.echo); }
   MemoryHost host;
@@ -72,7 +73,7 @@ TEST(RedirectedKeys, EndOfInputIsInputPastEndAtTheEntrysSite) {
     FAIL() << "readLine returned at the end of input";
   } catch (const RunTimeError& e) {
     EXPECT_EQ(e.number, ErrorNumber::inputPastEnd);
-    EXPECT_EQ(e.site, ErrorSite::coefficientEntry);
+    EXPECT_EQ(e.site, site::coefficientEntry);
   }
   EXPECT_EQ(host.out, "");
 }
@@ -91,7 +92,7 @@ TEST(ConsoleOutput, RedirectedInputIsShownAsTypedAndNotWrittenAgain) {
   MemoryHost host("ab\bc\x07\r", false, true);
   Console console(host, test::unusedPrinter());
   console.screen.writeText("? ");
-  EXPECT_EQ(readLine(console, ErrorSite::flagEntry), "ac");
+  EXPECT_EQ(readLine(console, site::flagEntry), "ac");
   VtermScreen screen(3, 80);
   screen.feed(host.out);
   EXPECT_EQ(screen.row(0), "? ac");
@@ -265,6 +266,21 @@ TEST(LoneCtrlD, UnansweredIsTheEndOfInputForGood) {
   }
 }
 
+// A terminal that left one request unanswered is still asked about a lone
+// Ctrl-D: its answer then keeps the run going.
+TEST(LoneCtrlD, AskedAgainAfterAnEarlierRequestWentUnanswered) {
+  AtPrompt p("1", false);
+  // The first key asks where the line starts: no answer to that one.
+  p.host.cursorAnswers = {"", "\x1b[3;17R"};
+  p.host.queuePause();
+  p.host.queue("\x04");
+  p.host.queuePause();
+  p.host.queue("\r");
+  EXPECT_EQ(p.read(), "1\x04");
+  EXPECT_EQ(p.host.inputEnds, 0);
+  EXPECT_TRUE(p.host.cursorAnswers.empty());
+}
+
 TEST(LoneCtrlD, WithinABurstIsTypedWithoutAsking) {
   AtPrompt p(
       "1\x04"
@@ -324,7 +340,7 @@ TEST(TerminalKeys, EndOfInputIsInputPastEndAtTheEntrysSite) {
   const auto error = test::raisedError([&] { p.read(); });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, ErrorNumber::inputPastEnd);
-  EXPECT_EQ(error->site, ErrorSite::coefficientEntry);
+  EXPECT_EQ(error->site, site::coefficientEntry);
 }
 
 TEST(TerminalEvents, ResizeWrapsAtTheNewWidth) {
@@ -396,7 +412,7 @@ TEST(ColumnBookkeeping, TypedTextAdvancesTheScreenColumn) {
   MemoryHost host("1,2,3\r");
   Console console(host, test::unusedPrinter());
   console.screen.writeText("ENTER A,B,C ? ");
-  readLine(console, ErrorSite::coefficientEntry);
+  readLine(console, site::coefficientEntry);
   EXPECT_EQ(console.screen.column(), 19u);
 }
 

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "support/program_run.h"
+#include "support/sanitized.h"
 
 namespace veskar {
 namespace {
 
+using test::kSanitized;
 using test::ProgramRun;
 using test::ProgramRunner;
 
@@ -51,6 +53,8 @@ TEST_P(FileInput, WritesOnlyFullBuffersAndTheEnd) {
     return n;
   };
   ASSERT_EQ(prompts("ENTER A,B,C ? "), c.problems);
+  // The sanitizer's runtime probes memory through a pipe: its writes count too.
+  if (kSanitized) GTEST_SKIP() << "the sanitizer's runtime adds write calls of its own to the count";
   const long size = static_cast<long>(run.out.size());
   // One write per full buffer, one at the end, and a couple to spare for
   // the start-up's; an entry that flushes makes one per problem.

@@ -95,7 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
                    byte('5', kAlt), 2},
         DecodeCase{"AltBackspace", "\x1b\x7f", named(K::backspace, kAlt), 0},
         DecodeCase{"AltArrowAsEscPrefix", "\x1b\x1b[A", named(K::up, kAlt), 0},
-        DecodeCase{"EscThenControlKey", "\x1b\r", byte(27), 1},
+        DecodeCase{"EscThenControlKey", "\x1b\t", byte(27), 1},
+        // rxvt and st send Alt-Enter as ESC CR.
+        DecodeCase{"AltEnter", "\x1b\r", byte(13, kAlt), 0},
+        DecodeCase{"AltEnterAsLineFeed", "\x1b\n", byte(13, kAlt), 0},
+        DecodeCase{"AltCapitalP", "\x1bPx", byte('P', kAlt), 2},
+        DecodeCase{"AltCapitalPThenDigit", "\x1bP1x", byte('P', kAlt), 2},
         DecodeCase{"EscThenEscThenChar", "\x1b\x1bx", byte(27), 1},
         DecodeCase{"KittyCtrlA", "\x1b[97;5u", byte(1), 0},
         DecodeCase{"KittyAltA", "\x1b[97;3u", byte('a', kAlt), 0},
@@ -145,7 +150,7 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
       "\x1b[M !!",     // a mouse report, old form
       "\x1b[M\x1b[A",  // its bytes can be anything
       "\x1b[<0;3;4M",  // a mouse report, SGR form
-      "\x1b[?1;2c",    // a device attributes answer
+      "\x1b[?1;2$x",   // not a mode report
       "\x1b[1;5X",     // an unknown final
       "\x1b[99~",      // an unknown number
       "\x1b[1 q",      // with an intermediate byte
@@ -160,6 +165,67 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
     const Decoded d = decodeKey(bytes + "x", false, true);
     EXPECT_EQ(d.status, DecodeStatus::swallowed) << bytes.substr(1);
     EXPECT_EQ(d.length, bytes.size()) << bytes.substr(1);
+  }
+}
+
+// The terminal's answers about itself, with their numbers.
+TEST(KeyDecoder, TerminalAnswers) {
+  struct Row {
+    std::string bytes;
+    Key key;
+  };
+  const Row rows[] = {
+      {"\x1b[?64;1;2;6c", {K::deviceAttributes, '?', 0, 64, 1}},
+      {"\x1b[?6c", {K::deviceAttributes, '?', 0, 6, 0}},
+      {"\x1b[>41;379;0c", {K::deviceAttributes, '>', 0, 41, 379}},
+      {"\x1b[?1036;2$y", {K::modeReport, '?', 0, 1036, 2}},
+      {"\x1b[>4;0m", {K::modeReport, '>', 0, 4, 0}},
+      {"\x1bP1$r2 q\x1b\\", {K::statusReport, 1, 0, 2, 1}},
+      {"\x1bP1$r0;1m\x1b\\", {K::statusReport, 1, 0, 0, 0}},
+      {"\x1bP0$r\x1b\\", {K::statusReport, 0, 0, 0, 0}},
+  };
+  for (const Row& r : rows) {
+    for (std::size_t n = 1; n < r.bytes.size(); ++n) {
+      EXPECT_EQ(decodeKey(r.bytes.substr(0, n), false, true).status, DecodeStatus::needMore)
+          << r.bytes.substr(1);
+    }
+    const Decoded d = decodeKey(r.bytes + "x", false, true);
+    EXPECT_EQ(d.status, DecodeStatus::key) << r.bytes.substr(1);
+    EXPECT_EQ(d.key, r.key) << r.bytes.substr(1);
+    EXPECT_EQ(d.length, r.bytes.size()) << r.bytes.substr(1);
+    EXPECT_TRUE(isTerminalAnswer(d.key));
+    EXPECT_EQ(actionForKey(d.key), EditAction::none);
+  }
+}
+
+// From the bytes a terminal sends to what the editor does, for keys whose
+// meaning depends on a decoding step and its binding together.
+TEST(KeyDecoderAndTable, BytesToAction) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    EditAction action;
+    char typed;  // typeChar: the character
+  };
+  const Row rows[] = {
+      {"ModifyOtherKeysCtrlMinus", "\x1b[27;5;45~", A::bell, 0},
+      {"ModifyOtherKeysCtrlSlash", "\x1b[27;5;47~", A::bell, 0},
+      {"ModifyOtherKeysCtrlSemicolon", "\x1b[27;5;59~", A::none, 0},
+      {"KittyCtrlMinus", "\x1b[45;5u", A::bell, 0},
+      {"KeypadEquals", "\x1bOX", A::typeChar, '='},
+      {"KeypadMinus", "\x1bOm", A::typeChar, '-'},
+      {"KeypadEnter", "\x1bOM", A::accept, 0},
+      {"AltEnter", "\x1b\r", A::none, 0},
+      {"AltCapitalP", "\x1bP", A::bell, 0},
+  };
+  for (const Row& r : rows) {
+    const Decoded d = decodeKey(r.bytes, true, true);
+    ASSERT_EQ(d.status, DecodeStatus::key) << r.name;
+    EXPECT_EQ(d.length, r.bytes.size()) << r.name;
+    EXPECT_EQ(actionForKey(d.key), r.action) << r.name;
+    if (r.action == A::typeChar) {
+      EXPECT_EQ(static_cast<char>(d.key.code), r.typed) << r.name;
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/numtext_reference.h"
+#include "support/sanitized.h"
 
 namespace veskar {
 namespace {
@@ -186,17 +187,7 @@ TEST(ExactDecimalReference, LeadingDigitsAreTheExactExpansionCut) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kSampleSize = 200'000;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kSampleSize = 200'000;
-#else
-constexpr int kSampleSize = 2'000'000;
-#endif
-#else
-constexpr int kSampleSize = 2'000'000;
-#endif
+constexpr int kSampleSize = test::kSanitized ? 200'000 : 2'000'000;
 
 TEST(NumberText, MatchesReferenceOnRandomBitPatterns) {
   std::mt19937 bits(20240611);

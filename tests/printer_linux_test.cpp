@@ -22,6 +22,7 @@
 #include <string>
 
 #include "console/printer.h"
+#include "factoring/error_sites.h"
 #include "support/raised_error.h"
 
 namespace veskar {
@@ -114,7 +115,7 @@ struct RealPrinter {
   PrinterChannel channel;
 
   std::optional<RunTimeError> echo(const Statement& statement) {
-    return test::raisedError([&] { channel.echo(statement, ErrorSite::echoTraceProduct); });
+    return test::raisedError([&] { channel.echo(statement, site::echoTraceProduct); });
   }
   // Echoes the statement again and again until the printer fails (at most
   // `limit` times).

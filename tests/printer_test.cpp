@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
+#include "factoring/error_sites.h"
 #include "support/raised_error.h"
 #include "twins/memory_host.h"
 #include "twins/memory_printer.h"
@@ -25,10 +27,10 @@ TEST(PrinterChannel, OpensAtItsFirstByteAndClosesOnce) {
   EXPECT_EQ(device.closes, 0);
 
   // An echoed empty statement is the first byte: it opens the printer.
-  printer.echo(Statement().end(), ErrorSite::echoPrimeBefore);
+  printer.echo(Statement().end(), site::echoPrimeBefore);
   EXPECT_EQ(device.opens, 1);
   EXPECT_EQ(device.paper, "\r\n");
-  printer.echo(Statement().text("IS PRIME").end(), ErrorSite::echoPrime);
+  printer.echo(Statement().text("IS PRIME").end(), site::echoPrime);
   EXPECT_EQ(device.opens, 1);
   EXPECT_EQ(device.paper, "\r\nIS PRIME\r\n");
   // Each statement reaches the device whole, in one write.
@@ -62,7 +64,7 @@ class PrinterLayout : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(PrinterLayout, SendsExactBytes) {
   MemoryPrinter device;
   PrinterChannel printer(device);
-  printer.echo(GetParam().statement(), ErrorSite::echoTraceFactors);
+  printer.echo(GetParam().statement(), site::echoTraceFactors);
   EXPECT_EQ(device.paper, GetParam().paper);
   EXPECT_EQ(printer.column(), 0u);
 }
@@ -105,11 +107,11 @@ TEST(PrinterChannel, ColumnIsSeparateFromTheScreen) {
 
   // At screen column 41 a 50-character item would not fit; on paper it starts
   // at column 0 and does.
-  printer.echo(Statement().text(k50).end(), ErrorSite::echoTraceProduct);
+  printer.echo(Statement().text(k50).end(), site::echoTraceProduct);
   EXPECT_EQ(device.paper, k50 + kCrLf);
   EXPECT_EQ(screen.column(), 41u);
 
-  printer.echo(Statement().text(k50), ErrorSite::echoTraceProduct);  // left open
+  printer.echo(Statement().text(k50), site::echoTraceProduct);  // left open
   printString(screen, "Y", PrintSeparator::endOfStatement);
   EXPECT_EQ(printer.column(), 50u);
   EXPECT_EQ(screen.column(), 0u);
@@ -120,11 +122,11 @@ TEST(PrinterChannel, ColumnIsSeparateFromTheScreen) {
 TEST(PrinterChannel, NextStatementContinuesAnOpenLine) {
   MemoryPrinter device;
   PrinterChannel printer(device);
-  printer.echo(Statement().text(k50), ErrorSite::echoTraceProduct);
-  printer.echo(Statement().text(k10).text(k50).end(), ErrorSite::echoTraceFactors);
+  printer.echo(Statement().text(k50), site::echoTraceProduct);
+  printer.echo(Statement().text(k10).text(k50).end(), site::echoTraceFactors);
   EXPECT_EQ(device.paper, k50 + k10 + kCrLf + k50 + kCrLf);
-  printer.echo(Statement().text(k70), ErrorSite::echoTraceProduct);
-  printer.echo(Statement().text(k10).end(), ErrorSite::echoTraceFactors);
+  printer.echo(Statement().text(k70), site::echoTraceProduct);
+  printer.echo(Statement().text(k10).end(), site::echoTraceFactors);
   EXPECT_EQ(device.paper, k50 + k10 + kCrLf + k50 + kCrLf + k70 + k10 + kCrLf + kCrLf);
   EXPECT_EQ(printer.column(), 0u);
 }
@@ -133,10 +135,10 @@ TEST(PrinterChannel, AbsentPrinterIsDeviceUnavailableBeforeAnyByte) {
   MemoryPrinter device;
   device.present = false;
   PrinterChannel printer(device);
-  const auto error = raisedError([&] { printer.echo(Statement().text(k10).end(), ErrorSite::echoBoxTop); });
+  const auto error = raisedError([&] { printer.echo(Statement().text(k10).end(), site::echoBoxTop); });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, ErrorNumber::deviceUnavailable);
-  EXPECT_EQ(error->site, ErrorSite::echoBoxTop);
+  EXPECT_EQ(error->site, site::echoBoxTop);
   EXPECT_EQ(device.writesWhileClosed, 0);
   EXPECT_FALSE(printer.isOpen());
   printer.closePrinter();
@@ -144,10 +146,15 @@ TEST(PrinterChannel, AbsentPrinterIsDeviceUnavailableBeforeAnyByte) {
 }
 
 struct FailureCase {
+  const char* name;  // the case's test name, the same in every build
   PrinterCondition condition;
   ErrorNumber error;
   const char* report;  // the line that ends the run
 };
+
+// Printed by its name: its bytes hold pointers, which would put a different
+// test name into every build.
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class PrinterFailure : public ::testing::TestWithParam<FailureCase> {};
 
@@ -158,11 +165,10 @@ TEST_P(PrinterFailure, EndsTheStatementWithItsError) {
   MemoryPrinter device;
   PrinterChannel printer(device);
   device.failFrom(3, GetParam().condition);
-  const auto error =
-      raisedError([&] { printer.echo(Statement().text("ABCDEFG").end(), ErrorSite::echoFactors); });
+  const auto error = raisedError([&] { printer.echo(Statement().text("ABCDEFG").end(), site::echoFactors); });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, GetParam().error);
-  EXPECT_EQ(error->site, ErrorSite::echoFactors);
+  EXPECT_EQ(error->site, site::echoFactors);
   EXPECT_EQ(errorReportLine(error->number, error->site), GetParam().report);
   EXPECT_EQ(device.paper, "ABC");
   printer.closePrinter();
@@ -171,18 +177,19 @@ TEST_P(PrinterFailure, EndsTheStatementWithItsError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Conditions, PrinterFailure,
-    ::testing::Values(FailureCase{PrinterCondition::notReady, ErrorNumber::deviceTimeout,
+    ::testing::Values(FailureCase{"NotReady", PrinterCondition::notReady, ErrorNumber::deviceTimeout,
                                   "Device timeout in module VESKAR   at address 0ACC:0A70"},
-                      FailureCase{PrinterCondition::outOfPaper, ErrorNumber::outOfPaper,
+                      FailureCase{"OutOfPaper", PrinterCondition::outOfPaper, ErrorNumber::outOfPaper,
                                   "Out of paper in module VESKAR   at address 0ACC:0A70"},
-                      FailureCase{PrinterCondition::writeFault, ErrorNumber::deviceFault,
+                      FailureCase{"WriteFault", PrinterCondition::writeFault, ErrorNumber::deviceFault,
                                   "Device fault in module VESKAR   at address 0ACC:0A70"},
-                      FailureCase{PrinterCondition::noSuchUnit, ErrorNumber::deviceUnavailable,
+                      FailureCase{"NoSuchUnit", PrinterCondition::noSuchUnit, ErrorNumber::deviceUnavailable,
                                   "Device unavailable in module VESKAR   at address 0ACC:0A70"},
-                      FailureCase{PrinterCondition::otherFailure, ErrorNumber::deviceIOError,
+                      FailureCase{"OtherFailure", PrinterCondition::otherFailure, ErrorNumber::deviceIOError,
                                   "Device I/O error in module VESKAR   at address 0ACC:0A70"},
-                      FailureCase{PrinterCondition::refused, ErrorNumber::deviceUnavailable,
-                                  "Device unavailable in module VESKAR   at address 0ACC:0A70"}));
+                      FailureCase{"Refused", PrinterCondition::refused, ErrorNumber::deviceUnavailable,
+                                  "Device unavailable in module VESKAR   at address 0ACC:0A70"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace veskar

@@ -38,6 +38,9 @@ TEST(ProgressLine, CountThenText) {
     test::PaperChannel paper;
     progressLine(row.count).printOn(paper);
     EXPECT_EQ(paper.bytes, std::string(row.line) + "\r\n");
+    std::string laidOut = "before";
+    appendProgressLine(row.count, laidOut);
+    EXPECT_EQ(laidOut, "before" + paper.bytes);
   }
 }
 

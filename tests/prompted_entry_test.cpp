@@ -7,8 +7,9 @@
 #include <string>
 
 #include "console/console.h"
+#include "factoring/error_sites.h"
+#include "support/unused_printer.h"
 #include "twins/memory_host.h"
-#include "twins/memory_printer.h"
 
 namespace veskar {
 namespace {
@@ -22,7 +23,7 @@ TEST(LineInput, PromptContinuesTheOpenLineAndALineEndFollows) {
   MemoryHost host("yes\r");
   Console console(host, test::unusedPrinter());
   printString(console.screen, "QUESTION ", PrintSeparator::semicolon);
-  const auto values = lineInput(console, {"", kOneString, ErrorSite::continueEntry});
+  const auto values = lineInput(console, {"", kOneString, site::continueEntry});
   EXPECT_EQ(values.at(0).text, "yes");
   EXPECT_EQ(host.out, "QUESTION ? yes\r\n");
   EXPECT_EQ(console.screen.column(), 0u);
@@ -31,7 +32,7 @@ TEST(LineInput, PromptContinuesTheOpenLineAndALineEndFollows) {
 TEST(LineInput, RejectedLinesAreAskedAgainAndOnlyTheGoodLineCounts) {
   MemoryHost host("9,9\r9,9,1E39\r9,9,9%x\r1,2,3\r");
   Console console(host, test::unusedPrinter());
-  const auto values = lineInput(console, {"ENTER A,B,C ", kThree, ErrorSite::coefficientEntry});
+  const auto values = lineInput(console, {"ENTER A,B,C ", kThree, site::coefficientEntry});
   ASSERT_EQ(values.size(), 3u);
   EXPECT_EQ(values[0].number, 1.0f);
   EXPECT_EQ(values[1].number, 2.0f);
@@ -48,7 +49,7 @@ TEST(LineInput, EmptyPromptRepeatsOnlyTheQuestionMark) {
   Console console(host, test::unusedPrinter());
   printString(console.screen, "2 = 1 + OUTPUT TO PRINTER ", PrintSeparator::semicolon);
   constexpr std::array kOne{FieldKind::number};
-  EXPECT_EQ(lineInput(console, {"", kOne, ErrorSite::flagEntry}).at(0).number, 1.0f);
+  EXPECT_EQ(lineInput(console, {"", kOne, site::flagEntry}).at(0).number, 1.0f);
   EXPECT_EQ(host.out,
             "2 = 1 + OUTPUT TO PRINTER ? abc\r\n\r\nRedo from start\r\n"
             "? 3.5%\r\n\r\nType mismatch\r\nRedo from start\r\n? 1\r\n");
@@ -58,11 +59,11 @@ TEST(LineInput, EndOfInputIsReportedAtTheEntrysSite) {
   MemoryHost host("1,2\r");
   Console console(host, test::unusedPrinter());
   try {
-    lineInput(console, {"ENTER A,B,C ", kThree, ErrorSite::coefficientEntry});
+    lineInput(console, {"ENTER A,B,C ", kThree, site::coefficientEntry});
     FAIL() << "lineInput returned without a valid line";
   } catch (const RunTimeError& e) {
     EXPECT_EQ(e.number, ErrorNumber::inputPastEnd);
-    EXPECT_EQ(e.site, ErrorSite::coefficientEntry);
+    EXPECT_EQ(e.site, site::coefficientEntry);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "factoring/bound.h"
+#include "factoring/error_sites.h"
 #include "factoring/search.h"
 #include "support/raised_error.h"
 #include "support/search_log.h"
@@ -155,14 +156,14 @@ TEST_F(ReportTest, EchoFollowsItsScreenStatements) {
   }
   std::vector<std::pair<ErrorSite, std::string>> expected;
   for (int i = 0; i < 10; i += 2) {
-    expected.emplace_back(ErrorSite::echoTraceProduct, kTraceOfOneMinusFiveSix[i + 1]);
-    expected.emplace_back(ErrorSite::echoTraceFactors, kTraceOfOneMinusFiveSix[i + 1]);
+    expected.emplace_back(site::echoTraceProduct, kTraceOfOneMinusFiveSix[i + 1]);
+    expected.emplace_back(site::echoTraceFactors, kTraceOfOneMinusFiveSix[i + 1]);
   }
-  expected.emplace_back(ErrorSite::echoBoxTop, kAnswerBox[1]);
-  expected.emplace_back(ErrorSite::echoBoxTitle, kAnswerBox[2]);
-  expected.emplace_back(ErrorSite::echoBoxBottom, kAnswerBox[3]);
-  for (const ErrorSite site : {ErrorSite::echoProduct, ErrorSite::echoFactorsTop, ErrorSite::echoFactorsTitle,
-                               ErrorSite::echoFactorsBottom, ErrorSite::echoFactors}) {
+  expected.emplace_back(site::echoBoxTop, kAnswerBox[1]);
+  expected.emplace_back(site::echoBoxTitle, kAnswerBox[2]);
+  expected.emplace_back(site::echoBoxBottom, kAnswerBox[3]);
+  for (const ErrorSite site : {site::echoProduct, site::echoFactorsTop, site::echoFactorsTitle,
+                               site::echoFactorsBottom, site::echoFactors}) {
     expected.emplace_back(site, kAnswerOfOneMinusFiveSix[4]);
   }
   EXPECT_EQ(echoes, expected);
@@ -182,9 +183,9 @@ TEST_F(ReportTest, PrimeEchoedWithItsEmptyLinesAfterTheScreen) {
   EXPECT_EQ(f.host.out, trace + prime);
   EXPECT_EQ(f.printer.paper.bytes, trace + prime);
   ASSERT_EQ(f.printer.sites.size(), 16u + 3u);
-  EXPECT_EQ(f.printer.sites[16], ErrorSite::echoPrimeBefore);
-  EXPECT_EQ(f.printer.sites[17], ErrorSite::echoPrime);
-  EXPECT_EQ(f.printer.sites[18], ErrorSite::echoPrimeAfter);
+  EXPECT_EQ(f.printer.sites[16], site::echoPrimeBefore);
+  EXPECT_EQ(f.printer.sites[17], site::echoPrime);
+  EXPECT_EQ(f.printer.sites[18], site::echoPrimeAfter);
   EXPECT_EQ(f.printer.screenWritten[16], f.host.out.size());
 }
 

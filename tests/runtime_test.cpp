@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "factoring/error_sites.h"
+#include "support/unused_printer.h"
 #include "twins/memory_host.h"
-#include "twins/memory_printer.h"
 
 namespace veskar {
 namespace {
@@ -16,9 +17,9 @@ namespace {
 using test::MemoryHost;
 
 TEST(ErrorReport, LineHasTextModuleAndAddress) {
-  EXPECT_EQ(errorReportLine(ErrorNumber::overflow, ErrorSite::boundProduct),
+  EXPECT_EQ(errorReportLine(ErrorNumber::overflow, site::boundProduct),
             "Overflow in module VESKAR   at address 0ACC:02DE");
-  EXPECT_EQ(errorReportLine(ErrorNumber::inputPastEnd, ErrorSite::flagEntry),
+  EXPECT_EQ(errorReportLine(ErrorNumber::inputPastEnd, site::flagEntry),
             "Input past end of file in module VESKAR   at address 0ACC:0112");
 }
 
@@ -46,7 +47,7 @@ TEST_P(ProgramEnd, WritesReportPromptAndStatus) {
   Console console(host, test::unusedPrinter());
   const int status = runProgram(console, actions, [&] {
     host.writeOut("ENTER A,B,C ? ");
-    if (c.ending == 1) raiseRunTimeError(ErrorNumber::overflow, ErrorSite::searchRoundA);
+    if (c.ending == 1) raiseRunTimeError(ErrorNumber::overflow, site::searchRoundA);
     if (c.ending == 2) breakAtPrompt();
   });
   EXPECT_EQ(host.out, c.wantOut);

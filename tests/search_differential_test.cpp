@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "factoring/bound.h"
 #include "factoring/divisors.h"
+#include "factoring/error_sites.h"
 #include "factoring/report.h"
 #include "factoring/search.h"
 #include "factoring/windows.h"
@@ -423,8 +424,8 @@ TEST_F(SearchDifferentialTest, CompositeCoefficients) {
     if (!agree(Case{p, i % 2 == 0 ? 0.0f : 0.5f}, SIZE_MAX, i % 10 == 0)) break;
     const ProblemRun run = runWith(&factorSearch, Case{p, 0.0f}, 0, false);
     const std::uint32_t passes = candidatePasses(p.factorBound);
-    const PassingCandidates factorsA(roundToInt32(p.A, ErrorSite::searchRoundA), passes);
-    const PassingCandidates factorsC(roundToInt32(p.C, ErrorSite::searchRoundC), passes);
+    const PassingCandidates factorsA(roundToInt32(p.A, site::searchRoundA), passes);
+    const PassingCandidates factorsC(roundToInt32(p.C, site::searchRoundC), passes);
     const std::uint64_t all = 16ull * factorsA.size() * factorsC.size();
     const std::uint64_t tried = run.state.combinationsTried;
     found += run.state.found ? 1 : 0;
@@ -531,7 +532,7 @@ TEST_F(SearchDifferentialTest, WindowsHoldEveryMatchingMiddleTerm) {
           if (m) terms[v] = *m;
         }
         const Single partner =
-            storeSingle(Extended(pr.big) / Extended(static_cast<Single>(fixed)), ErrorSite::searchCofactorA);
+            storeSingle(Extended(pr.big) / Extended(static_cast<Single>(fixed)), site::searchCofactorA);
         std::vector<Single> targets = {0.0f, static_cast<Single>(2 * std::sqrt(std::fabs(double(A) * C)))};
         for (int k = 0; k < 40; ++k) {
           const Single m = terms[std::uniform_int_distribution<std::uint32_t>(1, passes)(rng)];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "factoring/bound.h"
+#include "factoring/error_sites.h"
 #include "support/literal_search.h"
 #include "support/raised_error.h"
 #include "support/search_log.h"
@@ -156,10 +157,10 @@ TEST_F(SearchTest, OverflowWhereTheRoundedCoefficientLeavesThe32BitRange) {
     Single A, B, C;
     std::optional<ErrorSite> site;
   } cases[] = {
-      {3e9f, 1, 1, ErrorSite::searchRoundA},
-      {-3e9f, 1, 1, ErrorSite::searchRoundA},  // negative bound: the loops still run
-      {1, 1, 3e9f, ErrorSite::searchRoundC},
-      {2147483648.0f, 1, 1e-9f, ErrorSite::searchRoundA},
+      {3e9f, 1, 1, site::searchRoundA},
+      {-3e9f, 1, 1, site::searchRoundA},  // negative bound: the loops still run
+      {1, 1, 3e9f, site::searchRoundC},
+      {2147483648.0f, 1, 1e-9f, site::searchRoundA},
       {-2147483648.0f, 1, 1e-9f, std::nullopt},  // rounds to -2^31 exactly
       {3e9f, 1, 1e-10f, std::nullopt},           // bound below 1: no pass
   };

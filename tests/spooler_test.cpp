@@ -19,9 +19,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -43,7 +45,14 @@ using test::ProgramRunner;
 
 const test::PrintedSession& kPrinted = test::printedSession();
 
+// Every tool by the path checked before the test runs: a login PATH without
+// /usr/sbin must not turn a present tool into a missing one.
 constexpr const char* kDaemon = "/usr/sbin/cupsd";
+constexpr const char* kAdmin = "/usr/sbin/lpadmin";
+constexpr const char* kReject = "/usr/sbin/cupsreject";
+constexpr const char* kStat = "/usr/bin/lpstat";
+constexpr const char* kLp = "/usr/bin/lp";
+constexpr const char* kLpr = "/usr/bin/lpr";
 constexpr const char* kQueue = "veskarq";
 
 // Accepts connections on 127.0.0.1 and keeps the bytes of each, one job each.
@@ -56,17 +65,24 @@ class Listener {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
     if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd_, 8) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-      throw std::runtime_error("listener");
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      unreachable_ = std::string("no listener on 127.0.0.1: ") + std::strerror(errno);
+      return;
+    }
     port_ = ntohs(address.sin_port);
+    unreachable_ = probe(address);
     thread_ = std::thread([this] { serve(); });
   }
   ~Listener() {
     stop_ = true;
-    thread_.join();
-    ::close(fd_);
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
   }
   int port() const { return port_; }
+  // Empty when a connection to the listener gets through; else why not (in
+  // a network namespace whose loopback is down, as a package builder runs
+  // the tests, the socket binds but nothing connects).
+  const std::string& unreachable() const { return unreachable_; }
   // Waits for the next whole job (its connection closed); empty when none
   // came in time.
   std::string nextJob(std::chrono::seconds limit) {
@@ -101,8 +117,30 @@ class Listener {
     }
   }
 
+  // Connects once and takes the connection off the queue again, before the
+  // serving thread could count it as a job.
+  std::string probe(const sockaddr_in& address) const {
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (client < 0) return std::string("socket: ") + std::strerror(errno);
+    std::string why;
+    if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      why = std::string("cannot connect to 127.0.0.1 (is the loopback interface down?): ") +
+            std::strerror(errno);
+    } else {
+      pollfd watch{fd_, POLLIN, 0};
+      const int accepted = ::poll(&watch, 1, 5000) > 0 ? ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+      if (accepted < 0)
+        why = "a connection to 127.0.0.1 was not accepted";
+      else
+        ::close(accepted);
+    }
+    ::close(client);
+    return why;
+  }
+
   int fd_ = -1;
   int port_ = 0;
+  std::string unreachable_;
   std::atomic<bool> stop_ = false;
   std::thread thread_;
   std::mutex mutex_;
@@ -187,7 +225,7 @@ class Spooler {
         pid_ = -1;
         return "cupsd ended at start-up: " + test::readFile(log) + test::readFile(dir_ / "log/error_log");
       }
-      if (fs::exists(socket_) && client("lpstat -r") == 0) return {};
+      if (fs::exists(socket_) && client(std::string(kStat) + " -r") == 0) return {};
       std::this_thread::sleep_for(50ms);
     }
     return "cupsd did not answer within 30 s: " + test::readFile(dir_ / "log/error_log");
@@ -241,14 +279,15 @@ class Spooler {
 class RealSpooler : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {kDaemon, "/usr/bin/lp", "/usr/bin/lpr", "/usr/sbin/lpadmin", "/bin/bash"}) {
+    for (const char* tool : {kDaemon, kAdmin, kReject, kStat, kLp, kLpr, "/bin/bash"}) {
       if (::access(tool, X_OK) != 0)
         GTEST_SKIP() << tool
                      << " is missing: CUPS is not installed (Debian: cups-daemon cups-client cups-bsd)";
     }
+    if (!listener_.unreachable().empty()) GTEST_SKIP() << listener_.unreachable();
     const std::string why = spooler_.start();
     if (!why.empty()) GTEST_SKIP() << "the CUPS daemon cannot be started here: " << why;
-    ASSERT_EQ(spooler_.client(std::string("lpadmin -p ") + kQueue +
+    ASSERT_EQ(spooler_.client(std::string(kAdmin) + " -p " + kQueue +
                               " -E -v veskartcp://127.0.0.1:" + std::to_string(listener_.port())),
               0);
   }
@@ -279,7 +318,7 @@ class RealSpooler : public ::testing::Test {
 };
 
 TEST_F(RealSpooler, LpDeliversTheExactPaper) {
-  const ProgramRun run = print(std::string("|lp -d ") + kQueue);
+  const ProgramRun run = print(std::string("|") + kLp + " -d " + kQueue);
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, kPrinted.screen);
@@ -289,7 +328,7 @@ TEST_F(RealSpooler, LpDeliversTheExactPaper) {
 }
 
 TEST_F(RealSpooler, LprDeliversTheExactPaper) {
-  const ProgramRun run = print(std::string("|lpr -P ") + kQueue);
+  const ProgramRun run = print(std::string("|") + kLpr + " -P " + kQueue);
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, kPrinted.screen);
@@ -297,14 +336,14 @@ TEST_F(RealSpooler, LprDeliversTheExactPaper) {
 }
 
 TEST_F(RealSpooler, QueueRejectingJobsIsDeviceIOError) {
-  ASSERT_EQ(spooler_.client(std::string("cupsreject ") + kQueue), 0);
-  const std::string command = std::string("lp -d ") + kQueue;
+  ASSERT_EQ(spooler_.client(std::string(kReject) + " " + kQueue), 0);
+  const std::string command = std::string(kLp) + " -d " + kQueue;
   expectFailed(print("|" + command), command, ErrorNumber::deviceIOError, "exited with status 1");
 }
 
 TEST_F(RealSpooler, StoppedDaemonIsDeviceIOError) {
   spooler_.stop();
-  const std::string command = std::string("lp -d ") + kQueue;
+  const std::string command = std::string(kLp) + " -d " + kQueue;
   expectFailed(print("|" + command), command, ErrorNumber::deviceIOError, "exited with status 1");
 }
 
@@ -312,7 +351,7 @@ TEST_F(RealSpooler, StoppedDaemonIsDeviceIOError) {
 // the timeout, leaving lp to its fate.
 TEST_F(RealSpooler, HungDaemonIsDeviceTimeout) {
   spooler_.pause();
-  const std::string command = std::string("lp -d ") + kQueue;
+  const std::string command = std::string(kLp) + " -d " + kQueue;
   const ProgramRun run = print("|" + command, "2");
   expectFailed(run, command, ErrorNumber::deviceTimeout, "is still running after 2 s and is left running");
   // Generous: the wait is 2 s, the rest is a loaded machine.

@@ -456,6 +456,25 @@ TEST_P(OnTerminal, EndingSignalsRestoreTheTerminalThenEndTheProcess) {
   }
 }
 
+// Started under nohup: a SIGHUP stays ignored, the terminal stays raw and
+// the line is read on.
+TEST_P(OnTerminal, HangupIgnoredAtTheStartStaysIgnored) {
+  PtyOptions o = options();
+  o.hangupIgnored = true;
+  start(o);
+  run_->type("0\r");
+  waitReading(kCoefficientPrompt);
+  run_->type("1,2");
+  expectShows("1,2", 3);
+  const struct termios raw = run_->termios();
+  run_->signal(SIGHUP);
+  run_->type(",3");
+  expectShows("1,2,3", 5);
+  EXPECT_TRUE(test::sameSettings(run_->termios(), raw));
+  EXPECT_TRUE(screen().cursorVisible);
+  breakAndEnd();
+}
+
 TEST_P(OnTerminal, StopRestoresAndContinueSetsRawModeAndRedrawsTheLine) {
   startAtCoefficients();
   run_->type("1,2");

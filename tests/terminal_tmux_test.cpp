@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,8 +27,9 @@ using test::TmuxSession;
 class InTmux : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    char path[] = "/tmp/veskar-tmux-out-XXXXXX";
-    const int fd = ::mkstemp(path);
+    if (const std::string why = TmuxSession::unavailable(); !why.empty()) GTEST_SKIP() << why;
+    std::string path = (std::filesystem::temp_directory_path() / "veskar-tmux-out-XXXXXX").string();
+    const int fd = ::mkstemp(path.data());
     ASSERT_GE(fd, 0);
     ::close(fd);
     outPath_ = path;
@@ -112,12 +114,117 @@ TEST_P(InTmux, LineFollowsATerminalThatRewrapsOnResize) {
   }
 }
 
+// Resizes that a terminal which rewraps its rows makes hard to read: a new
+// width that divides the old one (the cursor's column then fits rows kept as
+// well as rows rewrapped), and a width below the prompt's, then wider again.
+// After each, the prompt and the line stand once, wrapped at the width, and
+// the next key lands at the cursor.
+struct ResizeRound {
+  const char* name;
+  bool question;     // at the Y/N question, else at the coefficients
+  std::string text;  // typed
+  int lefts;         // then the cursor moved left so often
+  std::vector<int> widths;
+};
+
+void PrintTo(const ResizeRound& r, std::ostream* os) { *os << r.name; }
+
+class ResizeInTmux : public ::testing::TestWithParam<ResizeRound> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rounds, ResizeInTmux,
+    ::testing::Values(
+        // 14 + 70 characters: the cursor in column 5 of the second row at 80
+        // columns, and in column 5 at 40 whichever way the rows went.
+        ResizeRound{"WidthDividingTheOldOne", false, std::string(70, '7'), 0, {40}},
+        ResizeRound{"WidthDividingTheOldOneCursorInside", false, std::string(75, '7'), 3, {40}},
+        ResizeRound{"WidthDividingTheOldOneAndBack", false, std::string(70, '7'), 0, {40, 80}},
+        // The question is 44 characters wide.
+        ResizeRound{"BelowThePromptAndBack", true, "y", 0, {40, 80}},
+        ResizeRound{"BelowThePromptTwiceAndBack", true, "yes", 1, {40, 30, 80}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(ResizeInTmux, PromptAndLineStandOnceAtEachWidth) {
+  const ResizeRound& c = GetParam();
+  TmuxSession t(std::string("exec ") + VESKAR_BINARY, 80, 25);
+  ASSERT_TRUE(t.waitFor([&] { return t.cursorVisible() && test::waitsForKey(t.panePid()); }));
+  const pid_t program = t.panePid();
+  t.sendKeys("0", true);
+  t.sendKeys("Enter");
+  std::string prompt = "ENTER A,B,C ? ";
+  const auto reading = [&](const std::string& start) {
+    return t.waitFor([&] {
+      const auto rows = t.rows();
+      const auto y = static_cast<std::size_t>(t.cursorY());
+      // (The rows are read without their trailing blanks.)
+      return t.cursorVisible() && y < rows.size() && rows[y].starts_with(start.substr(0, start.size() - 1)) &&
+             test::waitsForKey(program);
+    });
+  };
+  ASSERT_TRUE(reading(prompt));
+  if (c.question) {
+    t.sendKeys("1,5,6", true);
+    t.sendKeys("Enter");
+    prompt = "DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ? ";
+    ASSERT_TRUE(reading(prompt));
+  }
+  t.sendKeys(c.text, true);
+  for (int i = 0; i < c.lefts; ++i) t.sendKeys("Left");
+  std::string all = prompt + c.text;
+  std::size_t cursor = prompt.size() + c.text.size() - static_cast<std::size_t>(c.lefts);
+  const auto screenText = [&] {
+    std::string out;
+    for (const std::string& row : t.rows()) out += "|" + row + "|\n";
+    return out;
+  };
+  ASSERT_TRUE(t.waitFor([&] { return t.cursorX() == static_cast<int>(cursor % 80); })) << screenText();
+  char next = 'A';
+  for (const int width : c.widths) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    t.resize(width, 25);
+    // A key typed at the cursor: it replaces the character there.
+    t.sendKeys(std::string(1, next), true);
+    if (cursor < all.size()) {
+      all[cursor] = next;
+    } else {
+      all += next;
+    }
+    ++cursor;
+    ++next;
+    const auto w = static_cast<std::size_t>(width);
+    EXPECT_TRUE(t.waitFor([&] {
+      const auto rows = t.rows();
+      const int first = rowOf(rows, all.substr(0, w));
+      if (first < 0) return false;
+      for (std::size_t r = 1; r * w < all.size(); ++r) {
+        const std::size_t at = static_cast<std::size_t>(first) + r;
+        if (at >= rows.size() || rows[at] != all.substr(r * w, w)) return false;
+      }
+      // The prompt's start once, and nothing of the line below it.
+      const auto starts = std::count_if(rows.begin(), rows.end(), [&](const std::string& row) {
+        return row.starts_with(prompt.substr(0, 10));
+      });
+      const std::size_t below = static_cast<std::size_t>(first) + (all.size() - 1) / w + 1;
+      const bool blankBelow =
+          std::all_of(rows.begin() + static_cast<std::ptrdiff_t>(std::min(below, rows.size())), rows.end(),
+                      [](const std::string& row) { return row.empty(); });
+      return starts == 1 && blankBelow && t.cursorY() == first + static_cast<int>(cursor / w) &&
+             t.cursorX() == static_cast<int>(cursor % w);
+    })) << all
+        << "\n"
+        << screenText() << "cursor " << t.cursorY() << "," << t.cursorX();
+  }
+  ASSERT_TRUE(test::signalProcess(program, SIGTERM));
+}
+
 // The program started from an interactive shell in tmux, as a user starts
 // it: a job of the shell's, stopped and continued by the shell's job control.
 class UnderShell : public ::testing::Test {
  protected:
   void SetUp() override {
-    tmux_ = std::make_unique<TmuxSession>("exec env PS1='$ ' bash --norc --noprofile -i", 80, 25);
+    if (const std::string why = TmuxSession::unavailable(); !why.empty()) GTEST_SKIP() << why;
+    if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "no /bin/bash (Debian: bash)";
+    tmux_ = std::make_unique<TmuxSession>("exec env PS1='$ ' /bin/bash --norc --noprofile -i", 80, 25);
     shell_ = tmux_->panePid();
     ASSERT_TRUE(tmux_->waitFor([&] { return test::waitsForKey(shell_); }));
   }
@@ -360,7 +467,12 @@ TEST_F(UnderShell, ContinuedInTheBackgroundDrawsNothingAndComesBackRawWithFg) {
 // The program as a terminal's own command: its process group is orphaned,
 // so the kernel drops a stop signal. The terminal stays raw and the run goes
 // on, whether the program is the session's leader or a child of a shell there.
-class OrphanedGroup : public ::testing::TestWithParam<const char*> {};
+class OrphanedGroup : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (const std::string why = TmuxSession::unavailable(); !why.empty()) GTEST_SKIP() << why;
+  }
+};
 
 INSTANTIATE_TEST_SUITE_P(Command, OrphanedGroup, ::testing::Values("exec %s", "%s; exit"),
                          [](const auto& info) { return std::string(info.index == 0 ? "Exec" : "UnderSh"); });

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/key_decoder.h"
 #include "host/host.h"
 
 namespace veskar::test {
@@ -24,14 +23,8 @@ class MemoryHost : public Host {
   void writeOut(std::string_view bytes) override { out.append(bytes); }
   void flushOut() override { flushedOut = out.size(); }
   void writeEcho(std::string_view bytes) override {
-    if (!cursorAnswers.empty() && bytes.find("\x1b[6n") != std::string_view::npos) {
-      const std::string answer = cursorAnswers.front();
-      cursorAnswers.pop_front();
-      if (answer.empty()) input_.push_front(InputEvent::of(Kind::timeout));
-      for (auto c = answer.rbegin(); c != answer.rend(); ++c) {
-        input_.push_front(keyOfByte(static_cast<unsigned char>(*c)));
-      }
-    }
+    answer(bytes, "\x1b[6n", cursorAnswers);
+    answer(bytes, "\x1b[c", terminalAnswers);
     echoWrites.emplace_back(bytes);
     transcriptAtEcho.push_back(out.substr(0, flushedOut));
     if (outputIsConsole_) {
@@ -44,12 +37,12 @@ class MemoryHost : public Host {
     flushOut();
     err.append(text);
   }
-  InputEvent readIn() override {
+  HostEvent readIn() override {
     if (flushedOut != out.size()) unflushedAtRead = true;
     // A blocking read waits through a pause.
     while (!input_.empty() && input_.front().kind == Kind::timeout) input_.pop_front();
-    if (input_.empty()) return InputEvent::of(Kind::endOfInput);
-    const InputEvent in = input_.front();
+    if (input_.empty()) return HostEvent::of(Kind::endOfInput);
+    const HostEvent in = input_.front();
     input_.pop_front();
     if (in.kind == Kind::resized) {
       width = resizes_.front();
@@ -57,15 +50,15 @@ class MemoryHost : public Host {
     }
     return in;
   }
-  InputEvent readInWithin(int) override {
+  HostEvent readInWithin(int) override {
     if (flushedOut != out.size()) unflushedAtRead = true;
     if (!input_.empty() && input_.front().kind == Kind::timeout) {
       input_.pop_front();
-      return InputEvent::of(Kind::timeout);
+      return HostEvent::of(Kind::timeout);
     }
     return readIn();
   }
-  bool inputPending() override { return !input_.empty() && input_.front().kind == Kind::key; }
+  bool inputPending() override { return !input_.empty() && input_.front().kind == Kind::byte; }
   void endInput() override {
     ++inputEnds;
     input_.clear();
@@ -76,6 +69,11 @@ class MemoryHost : public Host {
   void setUtf8(bool utf8) override {
     style.utf8 = utf8;
     style.utf8Unsure = false;
+  }
+  void setTerminalModes(const TerminalModes& m) override {
+    modes = m;
+    ++modesSet;
+    style.askModes = false;
   }
   void discardPendingInput() override {
     if (inputIsConsole_) input_.clear();
@@ -89,16 +87,16 @@ class MemoryHost : public Host {
   }
 
   // A break (SIGINT) arriving before the next key read.
-  void queueBreak() { input_.push_back(InputEvent::of(Kind::ctrlBreak)); }
+  void queueBreak() { input_.push_back(HostEvent::of(Kind::ctrlBreak)); }
   // A pause in the input, longer than the Esc timeout.
-  void queuePause() { input_.push_back(InputEvent::of(Kind::timeout)); }
+  void queuePause() { input_.push_back(HostEvent::of(Kind::timeout)); }
   void queueResize(unsigned newWidth) {
-    input_.push_back(InputEvent::of(Kind::resized));
+    input_.push_back(HostEvent::of(Kind::resized));
     resizes_.push_back(newWidth);
   }
-  void queueContinue() { input_.push_back(InputEvent::of(Kind::continued)); }
+  void queueContinue() { input_.push_back(HostEvent::of(Kind::continued)); }
   void queue(std::string_view bytes) {
-    for (char c : bytes) input_.push_back(keyOfByte(static_cast<unsigned char>(c)));
+    for (char c : bytes) input_.push_back(HostEvent::byteRead(c));
   }
   std::size_t unread() const { return input_.size(); }
 
@@ -120,11 +118,27 @@ class MemoryHost : public Host {
   // What the terminal answers to each cursor position request in turn, read
   // next; an empty one: no answer in time. Past the last, requests go unseen.
   std::deque<std::string> cursorAnswers;
+  // The same for each batch of questions about the terminal (each ends in a
+  // primary device-attributes request).
+  std::deque<std::string> terminalAnswers;
+  TerminalModes modes;  // as last set
+  int modesSet = 0;
 
  private:
-  using Kind = InputEvent::Kind;
+  using Kind = HostEvent::Kind;
 
-  std::deque<InputEvent> input_;
+  // A question written: its scripted answer is read next.
+  void answer(std::string_view bytes, std::string_view question, std::deque<std::string>& answers) {
+    if (answers.empty() || bytes.find(question) == std::string_view::npos) return;
+    const std::string text = answers.front();
+    answers.pop_front();
+    if (text.empty()) input_.push_front(HostEvent::of(Kind::timeout));
+    for (auto c = text.rbegin(); c != text.rend(); ++c) {
+      input_.push_front(HostEvent::byteRead(*c));
+    }
+  }
+
+  std::deque<HostEvent> input_;
   std::deque<unsigned> resizes_;
   bool inputIsConsole_;
   bool outputIsConsole_;

@@ -6,11 +6,9 @@
 
 #include <cstddef>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
 #include "host/printer_device.h"
 
 namespace veskar::test {
@@ -65,17 +63,5 @@ class MemoryPrinter final : public PrinterDevice {
   std::size_t failAt = std::numeric_limits<std::size_t>::max();
   PrinterCondition failure = PrinterCondition::done;
 };
-
-// The printer echo of a console that only reads lines: any echo is a fault
-// of the test.
-inline PrinterEcho& unusedPrinter() {
-  class Unused final : public PrinterEcho {
-    void echo(const Statement&, ErrorSite) override {
-      throw std::logic_error("a printer echo where none is due");
-    }
-  };
-  static Unused unused;
-  return unused;
-}
 
 }  // namespace veskar::test

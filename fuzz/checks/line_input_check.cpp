@@ -21,8 +21,9 @@
 #include "console/console.h"
 #include "console/prompted_entry.h"
 #include "editor/key_decoder.h"
+#include "factoring/error_sites.h"
+#include "support/unused_printer.h"
 #include "twins/memory_host.h"
-#include "twins/memory_printer.h"
 
 namespace veskar::fuzz {
 namespace {
@@ -102,7 +103,7 @@ void checkEntry(const Shape& shape, std::string_view line, const ParsedLine& par
   Console console(host, test::unusedPrinter());
   std::vector<FieldValue> got;
   try {
-    got = lineInput(console, {shape.prompt, shape.fields, ErrorSite::flagEntry});
+    got = lineInput(console, {shape.prompt, shape.fields, site::flagEntry});
   } catch (const RunTimeError&) {
     fail("the entry took neither the line nor the good line after it");
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "console/line_ends.h"
 #include "console/print.h"
@@ -19,6 +20,14 @@ class PrinterEcho {
  public:
   virtual ~PrinterEcho() = default;
   virtual void echo(const Statement& statement, ErrorSite site) = 0;
+  // The same for a statement already laid out as one line from column 0:
+  // printable, ended by CR LF, narrower than 80 columns. False, with nothing
+  // done, where the statement itself must be echoed.
+  virtual bool echoLaidOut(std::string_view line, ErrorSite site) {
+    (void)line;
+    (void)site;
+    return false;
+  }
 };
 
 struct Console {

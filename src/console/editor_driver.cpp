@@ -8,6 +8,7 @@
 #include "editor/display.h"
 #include "editor/editor.h"
 #include "editor/key_reader.h"
+#include "editor/terminal_answers.h"
 
 namespace veskar {
 namespace {
@@ -58,6 +59,7 @@ class Reading {
         break;
       case InputEvent::Kind::timeout:
       case InputEvent::Kind::cursorReport:
+      case InputEvent::Kind::terminalAnswer:
         break;
     }
   }
@@ -250,10 +252,28 @@ void askCharacterSet(Console& console) {
   host.writeEcho(back + std::string(moved, ' ') + back);
 }
 
+// The terminal's answers about itself decide its modes, once, before the
+// first line: the batches of questions follow each other as the answers
+// allow.
+void learnTerminal(Console& console) {
+  Host& host = console.host;
+  const TerminalName name = host.displayStyle().name;
+  TerminalAnswers answers;
+  for (Question q = nextQuestion(name, answers, Question::none); q != Question::none;
+       q = nextQuestion(name, answers, q)) {
+    for (const Key& key : console.keys.answersTo(questionText(q))) answers.note(key);
+  }
+  const TerminalModes modes = chooseTerminalModes(name, answers);
+  // A resize already seen tells more than the kind.
+  if (!console.terminalRewraps) console.terminalRewraps = modes.rewraps;
+  host.setTerminalModes(modes);
+}
+
 }  // namespace
 
 std::string readLine(Console& console, ErrorSite endOfInput) {
   Host& host = console.host;
+  if (host.displayStyle().askModes) learnTerminal(console);
   if (host.displayStyle().utf8Unsure) askCharacterSet(console);
   KeyReader& keys = console.keys;
   Reading reading(console, endOfInput, keys);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "editor/ascii.h"
+
 namespace veskar {
 namespace {
 
@@ -137,8 +139,6 @@ std::optional<Single> decimalValue(const DecimalText& number) {
   if (std::isinf(single)) return std::nullopt;
   return number.negative ? -single : single;
 }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads the decimal form from the cursor; blanks, tabs, line feeds and
 // carriage returns are passed over wherever they stand, including after the

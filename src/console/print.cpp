@@ -120,6 +120,12 @@ void ScreenChannel::writeLineEnd() {
   lineText_.clear();
 }
 
+void ScreenChannel::writeLines(std::string_view lines) {
+  host_.writeOut(lines);
+  column_ = 0;
+  lineText_.clear();
+}
+
 void ScreenChannel::print(const Statement& statement) {
   laidOut_.clear();
   const Statement::Layout layout = statement.layOut(lineWidth(), column_, laidOut_);

@@ -92,6 +92,9 @@ class ScreenChannel final : public OutputChannel {
   void writeLineEnd() override;
   // A whole statement, in one write.
   void print(const Statement& statement);
+  // Whole lines already laid out from column 0, each ended by CR LF and
+  // narrower than the screen, in one write. The column must be 0.
+  void writeLines(std::string_view lines);
   // Text that reached the screen by another way (the line editor's echo).
   void advanceColumn(std::size_t count) { column_ += static_cast<unsigned>(count); }
   // The text written since the last line end (the line editor draws it again

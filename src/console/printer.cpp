@@ -52,6 +52,14 @@ void PrinterChannel::echo(const Statement& statement, ErrorSite site) {
   deliver();
 }
 
+bool PrinterChannel::echoLaidOut(std::string_view line, ErrorSite site) {
+  if (!isOpen_ || column_ != 0) return false;
+  // The line is the paper as it stands: handed on without a copy.
+  const PrinterCondition condition = device_.write(line);
+  if (condition != PrinterCondition::done) raiseRunTimeError(printerError(condition), site);
+  return true;
+}
+
 void PrinterChannel::closePrinter() {
   if (!isOpen_) return;
   device_.close();

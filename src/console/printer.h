@@ -38,6 +38,8 @@ class PrinterChannel final : public OutputChannel, public PrinterEcho {
   void writeLineEnd() override;
 
   void echo(const Statement& statement, ErrorSite site) override;
+  // Taken as it stands once the printer is open and at the start of a line.
+  bool echoLaidOut(std::string_view line, ErrorSite site) override;
 
   // The end-of-program action: closes the device if it was opened.
   void closePrinter();
@@ -51,8 +53,8 @@ class PrinterChannel final : public OutputChannel, public PrinterEcho {
   PrinterDevice& device_;
   bool isOpen_ = false;
   std::uint8_t column_ = 0;
-  std::string pending_;                           // the statement's bytes not yet given to the device
-  ErrorSite site_ = ErrorSite::echoTraceProduct;  // the statement being echoed
+  std::string pending_;  // the statement's bytes not yet given to the device
+  ErrorSite site_{};     // the statement being echoed, set by each echo
 };
 
 }  // namespace veskar

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "console/console.h"
 #include "console/line_ends.h"
@@ -57,21 +58,27 @@ int runAndEnd(Console& console, EndActions& endActions, const std::function<void
   bool errorFlag = false;
   bool lineEndHint = false;
   int status = 0;
+  std::optional<RunTimeError> error;
   try {
     body();
   } catch (const RunTimeError& e) {
-    screen.writeLineEnd();
-    screen.writeText(errorReportLine(e.number, e.site));
-    screen.writeLineEnd();
-    errorFlag = true;
-    status = static_cast<int>(e.number);
-    lineEndHint = e.number == ErrorNumber::inputPastEnd && !host.inputIsConsole() &&
-                  console.lineEnds.entryRanOverLineFeed();
+    error = e;
+  } catch (const Overflow& e) {
+    error = RunTimeError{ErrorNumber::overflow, e.site};
   } catch (const BreakAtPrompt&) {
     host.discardPendingInput();
     screen.writeText("*Break*");
     errorFlag = true;
     status = kBreakExitStatus;
+  }
+  if (error) {
+    screen.writeLineEnd();
+    screen.writeText(errorReportLine(error->number, error->site));
+    screen.writeLineEnd();
+    errorFlag = true;
+    status = static_cast<int>(error->number);
+    lineEndHint = error->number == ErrorNumber::inputPastEnd && !host.inputIsConsole() &&
+                  console.lineEnds.entryRanOverLineFeed();
   }
   endActions.run();
   if (errorFlag && host.inputIsConsole() && host.outputIsConsole()) {

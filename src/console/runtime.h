@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Run-time errors, break and program end.
 //
+// A run-time error names its place only by its ErrorSite, a number (the
+// program's places are its own: factoring/error_sites.h).
+//
 // A run-time error or a break is thrown as an exception and unwinds to the one
 // place that runs the program end (runProgram in runtime.cpp), which writes the
 // report, runs the end-of-program actions, shows the closing prompt at the
@@ -12,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "numbers/overflow.h"
 
 namespace veskar {
 
@@ -27,54 +32,14 @@ enum class ErrorNumber : std::uint8_t {
 
 std::string_view errorText(ErrorNumber number);
 
-// Every place of the program that can fail. The value is the offset shown in
-// the report's address; all places share one segment (kErrorSegment).
-enum class ErrorSite : std::uint16_t {
-  // line input: end of redirected standard input, one per entry
-  flagEntry = 0x0112,
-  coefficientEntry = 0x01A6,
-  continueEntry = 0x0B62,
-  // search bound
-  boundProduct = 0x02DE,
-  boundFigure = 0x0318,
-  // factor search. The loop counters, their rounding and the signed factors
-  // have sites of their own in the literal loops the search is defined by
-  // (tests/support/literal_search.cpp); the search never fails there, since
-  // the counters stay below 2^24 and the signs are exact.
-  searchRoundA = 0x041E,
-  searchCofactorA = 0x0446,
-  searchRoundC = 0x048C,
-  searchCofactorC = 0x04B4,
-  searchProductA = 0x0560,
-  searchProductC = 0x0598,
-  searchMiddleTerm = 0x05D4,
-  // progress report
-  progressCount = 0x0704,
-  progressRoundStep = 0x0716,
-  progressRoundCount = 0x0720,
-  progressNextStep = 0x0766,
-  progressIncrement = 0x0790,
-  // printer echo: one per echoed statement
-  echoTraceProduct = 0x0852,
-  echoTraceFactors = 0x08C0,
-  echoBoxTop = 0x0936,
-  echoBoxTitle = 0x0948,
-  echoBoxBottom = 0x095A,
-  echoProduct = 0x09C4,
-  echoFactorsTop = 0x09D6,
-  echoFactorsTitle = 0x09E8,
-  echoFactorsBottom = 0x09FA,
-  echoFactors = 0x0A70,
-  echoPrimeBefore = 0x0AE2,
-  echoPrime = 0x0AF4,
-  echoPrimeAfter = 0x0B3C,
-};
-
+// A site is the offset of the report's address; all places of the program
+// share one segment.
 inline constexpr std::uint16_t kErrorSegment = 0x0ACC;
 
 // "Overflow in module VESKAR   at address 0ACC:02DE" (no line ends).
 std::string errorReportLine(ErrorNumber number, ErrorSite site);
 
+// An Overflow of the arithmetic is the run-time error "Overflow" at its site.
 struct RunTimeError {
   ErrorNumber number;
   ErrorSite site;

@@ -5,10 +5,11 @@
 
 namespace veskar {
 
-void AnswerWait::answered(Clock::time_point at) {
-  if (open_.empty()) return;
-  longest_ = std::max(longest_, at - open_.front());
-  open_.pop_front();
+void AnswerWait::answered(AnswerTopic topic, Clock::time_point at) {
+  std::deque<Clock::time_point>& questions = open(topic);
+  if (questions.empty()) return;
+  longest_ = std::max(longest_, at - questions.front());
+  questions.pop_front();
 }
 
 std::chrono::milliseconds AnswerWait::longestRoundTrip() const {

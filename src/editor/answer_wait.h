@@ -10,13 +10,18 @@
 // kShortestAnswerWait and never more than kLongestAnswerWait (a round trip
 // that looks long because the program was busy when the answer came cannot
 // make a terminal that has gone hold the run for long). The terminal answers
-// its questions in order, so an answer belongs to the oldest open question.
+// its questions in order, so an answer belongs to the oldest open question of
+// its kind.
 #pragma once
 
 #include <chrono>
 #include <deque>
 
 namespace veskar {
+
+// What is asked: the answers of each kind come in the order of their
+// questions.
+enum class AnswerTopic { cursorPosition, deviceAttributes };
 
 class AnswerWait {
  public:
@@ -26,14 +31,17 @@ class AnswerWait {
   static constexpr std::chrono::milliseconds kLongestAnswerWait{30000};
   static constexpr int kRoundTripMultiple = 4;
 
-  void asked(Clock::time_point at) { open_.push_back(at); }
-  // The oldest open question's answer came at this time.
-  void answered(Clock::time_point at);
+  void asked(AnswerTopic topic, Clock::time_point at) { open(topic).push_back(at); }
+  // The answer to the oldest open question of the topic came at this time;
+  // nothing when none is open (a report nobody asked for).
+  void answered(AnswerTopic topic, Clock::time_point at);
   std::chrono::milliseconds wait() const;
   std::chrono::milliseconds longestRoundTrip() const;
 
  private:
-  std::deque<Clock::time_point> open_;
+  std::deque<Clock::time_point>& open(AnswerTopic topic) { return open_[static_cast<int>(topic)]; }
+
+  std::deque<Clock::time_point> open_[2];
   Clock::duration longest_{};
 };
 

@@ -8,9 +8,6 @@
 namespace veskar {
 namespace {
 
-constexpr std::string_view kShowCursor = "\x1b[?25h";
-constexpr std::string_view kHideCursor = "\x1b[?25l";
-
 void appendCsi(std::string& out, std::size_t n, char final) {
   out += "\x1b[";
   out += std::to_string(n);
@@ -28,12 +25,6 @@ void appendGlyph(std::string& out, unsigned char code, bool utf8) {
 }
 
 }  // namespace
-
-std::string_view hideCursorSequence() { return kHideCursor; }
-
-std::string_view restoreCursorSequence(CursorStyle style) {
-  return style == CursorStyle::linuxConsole ? "\x1b[?0c\x1b[?25h" : "\x1b[0 q\x1b[?25h";
-}
 
 LineDisplay::LineDisplay(unsigned width, std::size_t start, DisplayStyle style, std::string_view prefix)
     : width_(std::max(width, 1u)),
@@ -113,15 +104,19 @@ std::string LineDisplay::repaint(std::string_view prefix, const EditLine& line,
   return out;
 }
 
-// The cursor's rows laid out at layout columns: up to the line's first row,
-// the screen cleared from there, and the line drawn again after the part of
-// prefix on that row.
+// The cursor's rows laid out at layout columns: up to the first row of the
+// screen line, the screen cleared from there, and the whole prompt and the
+// line drawn again, wrapped by the terminal itself at its width: a terminal
+// that rewraps then joins them again when it widens. Where the prompt is not
+// all known (a copy of standard output shows it), from the line's first row,
+// after the part of prefix on that row.
 void LineDisplay::fromFirstRow(std::string& out, std::size_t layout, std::string_view prefix,
                                const EditLine& line) {
-  const std::size_t rowsUp = at_ / layout - start_ / layout;
+  const bool wholePrompt = prefix.size() == start_;
+  const std::size_t rowsUp = at_ / layout - (wholePrompt ? 0 : start_ / layout);
   if (rowsUp > 0) appendCsi(out, rowsUp, 'A');
   out += "\r\x1b[J";
-  const std::size_t tail = std::min(start_ % layout, prefix.size());
+  const std::size_t tail = wholePrompt ? start_ : std::min(start_ % layout, prefix.size());
   drawAfresh(out, prefix.substr(prefix.size() - tail), line);
 }
 

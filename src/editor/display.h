@@ -50,11 +50,6 @@
 
 namespace veskar {
 
-// Outside line reading the cursor is hidden; at the end of the run the
-// terminal gets its own shape back and a visible cursor.
-std::string_view hideCursorSequence();
-std::string_view restoreCursorSequence(CursorStyle style);
-
 class LineDisplay {
  public:
   // width: the terminal's columns. start: the screen column where the line

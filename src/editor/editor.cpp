@@ -3,10 +3,15 @@
 
 #include <algorithm>
 
+#include "editor/ascii.h"
+
 namespace veskar {
 namespace {
 
-bool isWordChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+bool isWordChar(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  return isLetter(code) || isDigit(code);
+}
 
 // The text length after typing count characters at the cursor.
 std::size_t lengthAfterTyping(const EditLine& line, std::size_t count) {
@@ -40,10 +45,40 @@ EditResult erase(EditLine& line, std::size_t from, std::size_t count) {
   return {};
 }
 
+// Moving the cursor, Ctrl-End, Esc, Enter and Ctrl-J switch insert mode off
+// (before the action: Right at the end of the line types its blank in
+// overwrite mode).
+bool leavesInsertMode(EditAction action) {
+  switch (action) {
+    case EditAction::accept:
+    case EditAction::left:
+    case EditAction::right:
+    case EditAction::home:
+    case EditAction::end:
+    case EditAction::wordLeft:
+    case EditAction::wordRight:
+    case EditAction::deleteToEnd:
+    case EditAction::clearLine:
+    case EditAction::lineFeed:
+      return true;
+    case EditAction::none:
+    case EditAction::bell:
+    case EditAction::typeChar:
+    case EditAction::backspace:
+    case EditAction::deleteChar:
+    case EditAction::tab:
+    case EditAction::toggleInsert:
+    case EditAction::breakKey:
+      break;
+  }
+  return false;
+}
+
 }  // namespace
 
 EditResult applyAction(EditLine& line, EditAction action, char ch) {
   EditResult r;
+  if (leavesInsertMode(action)) line.insertMode = false;
   switch (action) {
     case EditAction::none:
       return r;
@@ -53,30 +88,24 @@ EditResult applyAction(EditLine& line, EditAction action, char ch) {
     case EditAction::typeChar:
       return typeChars(line, std::string_view(&ch, 1));
     case EditAction::accept:
-      line.insertMode = false;
       r.accepted = true;
       return r;
     case EditAction::left:
-      line.insertMode = false;
       if (line.cursor > 0) --line.cursor;
       return r;
     case EditAction::right:
-      line.insertMode = false;
       if (line.cursor < line.text.size()) {
         ++line.cursor;
         return r;
       }
       return typeChars(line, " ");
     case EditAction::home:
-      line.insertMode = false;
       line.cursor = 0;
       return r;
     case EditAction::end:
-      line.insertMode = false;
       line.cursor = line.text.size();
       return r;
     case EditAction::wordLeft: {
-      line.insertMode = false;
       std::size_t p = line.cursor;
       while (p > 0 && !isWordChar(line.text[p - 1])) --p;
       while (p > 0 && isWordChar(line.text[p - 1])) --p;
@@ -84,7 +113,6 @@ EditResult applyAction(EditLine& line, EditAction action, char ch) {
       return r;
     }
     case EditAction::wordRight: {
-      line.insertMode = false;
       std::size_t p = line.cursor;
       while (p < line.text.size() && isWordChar(line.text[p])) ++p;
       while (p < line.text.size() && !isWordChar(line.text[p])) ++p;
@@ -98,10 +126,8 @@ EditResult applyAction(EditLine& line, EditAction action, char ch) {
     case EditAction::deleteChar:
       return erase(line, line.cursor, line.cursor < line.text.size() ? 1 : 0);
     case EditAction::deleteToEnd:
-      line.insertMode = false;
       return erase(line, line.cursor, line.text.size() - line.cursor);
     case EditAction::clearLine:
-      line.insertMode = false;
       line.cursor = 0;
       return erase(line, 0, line.text.size());
     case EditAction::tab: {
@@ -112,7 +138,6 @@ EditResult applyAction(EditLine& line, EditAction action, char ch) {
       line.insertMode = !line.insertMode;
       return r;
     case EditAction::lineFeed:
-      line.insertMode = false;
       return r;
     case EditAction::breakKey:
       line.cursor = line.text.size();

@@ -39,6 +39,11 @@
 //   n ; m R      a cursor position report: row n, column m (both present;
 //                F3 with modifiers, CSI 1 ; m R, reads the same: see the
 //                bindings)
+// The terminal's answers about itself (asked at the first line):
+//   ? n ; m ... c    primary device attributes (n: the terminal's class)
+//   > n ; m ... c    secondary device attributes (n: which terminal, m: version)
+//   ? n ; m $ y      mode n is in state m (0 unknown, 1 set, 2 reset, 3, 4 fixed)
+//   > n ; m m        xterm's key modifier option n has value m
 // A CSI with intermediate bytes, with a private parameter (first byte "<",
 // "=", ">" or "?"), or with another final or n is swallowed, and so is a
 // mouse report in the old form, ESC [ M and three bytes of any value.
@@ -55,8 +60,13 @@
 // Of a character report, 9 with Shift is Shift-Tab, 8 and 127 are Backspace;
 // only Alt stays on the others.
 //
+// DCS answers: ESC P 1 $ r text ESC \ (a valid setting, text its state;
+// "n SP q" is cursor style n) and ESC P 0 $ r ESC \ (not known). ESC P
+// followed by anything else is Alt-P.
+//
 // ESC followed by:
 //   a pause                    Esc
+//   CR or LF                   Alt-Enter (rxvt, st)
 //   "[" or "O", then a pause   Alt-[, Alt-O
 //   "O", then no final byte    Alt-O; that byte starts the next key
 //   ESC "[" or ESC "O"         Alt with the key of that CSI or SS3 sequence
@@ -73,8 +83,10 @@
 
 #include "editor/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 
+#include "editor/ascii.h"
 #include "editor/cp437.h"
 
 namespace veskar {
@@ -99,9 +111,6 @@ std::uint8_t modsFromParam(int param) {
   if (bits & 4) mods |= kCtrl;
   return mods;
 }
-
-bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 Decoded decodeUtf8(std::string_view b, bool final) {
   const auto lead = static_cast<unsigned char>(b[0]);
@@ -275,9 +284,21 @@ Decoded rxvtArrow(char final, std::uint8_t mods, std::size_t length) {
   return cursorKey(static_cast<char>(final - 'a' + 'A'), mods, length);
 }
 
+Key answer(KeyName name, unsigned char code, int first, int second) {
+  return {name, code, 0, static_cast<unsigned>(std::max(first, 0)),
+          static_cast<unsigned>(std::max(second, 0))};
+}
+
 Decoded csiKey(std::string_view paramText, char final, std::size_t length) {
-  if (!paramText.empty() && paramText[0] >= '<') return swallow(length);  // private: not a key
   const Params p = parseParams(paramText);
+  const char lead = paramText.empty() ? '\0' : paramText[0];
+  if (final == 'c' && (lead == '?' || lead == '>')) {
+    return keyOf(answer(KeyName::deviceAttributes, static_cast<unsigned char>(lead), p.value[0], p.value[1]),
+                 length);
+  }
+  if (final == 'm' && lead == '>')
+    return keyOf(answer(KeyName::modeReport, '>', p.value[0], p.value[1]), length);
+  if (lead >= '<') return swallow(length);  // private: not a key
   const std::uint8_t mods = modsFromParam(p.value[1]);
   switch (final) {
     case 'Z':
@@ -329,8 +350,16 @@ Decoded decodeCsi(std::string_view b, bool final) {
   std::size_t i = 2;
   while (i < n && b[i] >= 0x30 && b[i] <= 0x3F) ++i;
   const std::size_t paramsEnd = i;
-  // rxvt ends Shift with an editing key in '$', elsewhere an intermediate byte.
-  if (i < n && b[i] == '$' && i > 2) return csiKey(b.substr(2, i - 2), '$', i + 1);
+  // rxvt ends Shift with an editing key in '$', elsewhere an intermediate
+  // byte; after "?" it starts the end of a mode report, "$ y".
+  if (i < n && b[i] == '$' && i > 2) {
+    if (b[2] != '?') return csiKey(b.substr(2, i - 2), '$', i + 1);
+    if (i + 1 == n) return final ? swallow(n) : needMore();
+    if (b[i + 1] == 'y') {
+      const Params p = parseParams(b.substr(2, i - 2));
+      return keyOf(answer(KeyName::modeReport, '?', p.value[0], p.value[1]), i + 2);
+    }
+  }
   while (i < n && b[i] >= 0x20 && b[i] <= 0x2F) ++i;
   if (i == n) return final ? swallow(n) : needMore();
   const char c = b[i];
@@ -367,6 +396,31 @@ Decoded decodeSs3(std::string_view b, bool final) {
   }
 }
 
+// ESC P: a DCS answer when "0 $ r" or "1 $ r" follows, else Alt-P.
+Decoded decodeDcs(std::string_view b, bool final) {
+  constexpr std::string_view kIntro = "$r";
+  const Decoded altP = keyOf(byteKey('P', kAlt), 2);
+  const std::size_t n = b.size();
+  for (std::size_t i = 2; i < 5; ++i) {
+    if (i == n) return final ? altP : needMore();
+    const bool fits = i == 2 ? (b[i] == '0' || b[i] == '1') : b[i] == kIntro[i - 3];
+    if (!fits) return altP;
+  }
+  // A setting's state is short: a longer string is not an answer.
+  constexpr std::size_t kLongest = 64;
+  const std::size_t end = b.find(static_cast<char>(kEsc), 5);
+  if (end == std::string_view::npos) {
+    if (n > kLongest) return swallow(n);
+    return final ? swallow(n) : needMore();
+  }
+  if (end + 1 == n) return final ? swallow(n) : needMore();
+  if (b[end + 1] != '\\') return swallow(end);
+  const std::string_view text = b.substr(5, end - 5);
+  const bool cursorStyle = text.size() >= 2 && text.substr(text.size() - 2) == " q";
+  const int style = cursorStyle ? parseParams(text.substr(0, text.size() - 2)).value[0] : 0;
+  return keyOf(answer(KeyName::statusReport, b[2] == '1' ? 1 : 0, style, cursorStyle ? 1 : 0), end + 2);
+}
+
 Decoded decodeFrom(std::string_view b, bool final, bool utf8);
 
 Decoded decodeEscape(std::string_view b, bool final, bool utf8) {
@@ -387,6 +441,8 @@ Decoded decodeEscape(std::string_view b, bool final, bool utf8) {
     inner.length += 1;
     return inner;
   }
+  if (c == 'P') return decodeDcs(b, final);
+  if (c == '\r' || c == '\n') return keyOf(byteKey(13, kAlt), 2);
   if (c < 32) return keyOf(esc, 1);  // Esc, then that control key
   Decoded inner = decodeFrom(b.substr(1), final, utf8);
   if (inner.status != DecodeStatus::key) {

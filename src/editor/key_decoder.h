@@ -14,9 +14,12 @@
 #include <string_view>
 
 #include "editor/editor.h"
-#include "host/host_event.h"
 
 namespace veskar {
+
+// How long a key's bytes may straggle: an Esc not followed by the rest of a
+// sequence within this time is the Esc key.
+inline constexpr int kEscTimeoutMs = 100;
 
 enum class KeyName : std::uint8_t {
   byte,       // one byte as typed: a character, or a control key by its code
@@ -36,7 +39,13 @@ enum class KeyName : std::uint8_t {
   function,  // F1 to F12 (code is the number), or a higher one
   shiftTab,
   cursorReport,  // the terminal's cursor position report, CSI row ; column R
-  unknown,       // a complete sequence that means no key of ours
+  // The terminal's answers about itself, never keys: row and column hold
+  // the numbers (see keys.cpp).
+  deviceAttributes,  // code '?' primary, '>' secondary: row, column its first two parameters
+  modeReport,        // a mode's state: code '?' (DECRQM) or '>' (xterm's key options), row the mode,
+                     // column its value
+  statusReport,      // a setting's state: code 1 valid; column 1 with row the cursor style
+  unknown,           // a complete sequence that means no key of ours
 };
 
 inline constexpr std::uint8_t kShift = 1;
@@ -82,9 +91,10 @@ EditAction actionForByte(unsigned char code);
 // with modifiers (CSI 1 ; m R) when its row is 1, else nothing.
 EditAction actionForKey(const Key& key);
 
-// A byte read on its own: the key of its code, with the byte as character.
-inline InputEvent keyOfByte(unsigned char code) {
-  return InputEvent::keyPress(actionForByte(code), static_cast<char>(code));
+// Whether the key is one of the terminal's answers about itself.
+inline bool isTerminalAnswer(const Key& key) {
+  return key.name == KeyName::cursorReport || key.name == KeyName::deviceAttributes ||
+         key.name == KeyName::modeReport || key.name == KeyName::statusReport;
 }
 
 }  // namespace veskar

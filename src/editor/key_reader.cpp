@@ -13,7 +13,27 @@ constexpr std::string_view kAskCursorPosition = "\x1b[6n";
 
 InputEvent eventOf(const Key& key) {
   if (key.name == KeyName::cursorReport) return InputEvent::cursorAt(key.row, key.column);
+  if (isTerminalAnswer(key)) return InputEvent::of(InputEvent::Kind::terminalAnswer);
   return InputEvent::keyPress(actionForKey(key), static_cast<char>(key.code));
+}
+
+// A byte read on its own: the key of its code, with the byte as character.
+InputEvent keyOfByte(char byte) {
+  return InputEvent::keyPress(actionForByte(static_cast<unsigned char>(byte)), byte);
+}
+
+// An event of the host as the editor takes it: a byte is the key of its code,
+// every other event keeps its kind (the kinds are numbered alike).
+InputEvent passedOn(HostEvent event) {
+  using Host = HostEvent::Kind;
+  using Input = InputEvent::Kind;
+  static_assert(static_cast<int>(Host::ctrlBreak) == static_cast<int>(Input::ctrlBreak) &&
+                static_cast<int>(Host::endOfInput) == static_cast<int>(Input::endOfInput) &&
+                static_cast<int>(Host::resized) == static_cast<int>(Input::resized) &&
+                static_cast<int>(Host::continued) == static_cast<int>(Input::continued) &&
+                static_cast<int>(Host::timeout) == static_cast<int>(Input::timeout));
+  if (event.kind == Host::byte) return keyOfByte(event.byte);
+  return InputEvent::of(static_cast<Input>(event.kind));
 }
 
 }  // namespace
@@ -29,10 +49,11 @@ InputEvent KeyReader::next() {
       return in;
     }
     const InputEvent in = take(-1);
-    if (in.kind == InputEvent::Kind::timeout) continue;
+    // An answer that came too late for its question.
+    if (in.kind == InputEvent::Kind::timeout || in.kind == InputEvent::Kind::terminalAnswer) continue;
     if (in.kind != InputEvent::Kind::cursorReport) return in;
     if (reportsOwed_ > 0) {
-      answerCame();
+      --reportsOwed_;  // a late answer
       continue;
     }
     // Not asked for: the key that reads the same (F3 with modifiers), if any.
@@ -43,7 +64,7 @@ InputEvent KeyReader::next() {
 // The next key, cursor report or event; waits at most the given time (-1:
 // without limit) for input to start: timeout when none came.
 InputEvent KeyReader::take(int milliseconds) {
-  if (!terminal_) return milliseconds < 0 ? host_.readIn() : host_.readInWithin(milliseconds);
+  if (!terminal_) return passedOn(milliseconds < 0 ? host_.readIn() : host_.readInWithin(milliseconds));
   return fromTerminal(milliseconds);
 }
 
@@ -52,26 +73,28 @@ InputEvent KeyReader::fromTerminal(int milliseconds) {
     if (!bytes_.empty()) {
       Decoded d = decodeKey(bytes_, false, host_.displayStyle().utf8);
       if (d.status == DecodeStatus::needMore) {
-        const InputEvent more = host_.readInWithin(kEscTimeoutMs);
-        if (more.kind == InputEvent::Kind::key) {
-          bytes_ += more.ch;
+        const HostEvent more = host_.readInWithin(kEscTimeoutMs);
+        if (more.kind == HostEvent::Kind::byte) {
+          bytes_ += more.byte;
           continue;
         }
-        if (more.kind != InputEvent::Kind::timeout) events_.push_back(more);
+        if (more.kind != HostEvent::Kind::timeout) events_.push_back(passedOn(more));
         d = decodeKey(bytes_, true, host_.displayStyle().utf8);
       }
       bytes_.erase(0, d.length);
-      if (d.status == DecodeStatus::key) return eventOf(d.key);
-      continue;
+      if (d.status != DecodeStatus::key) continue;
+      answer_ = d.key;
+      noteAnswer(d.key);
+      return eventOf(d.key);
     }
     if (!events_.empty()) {
       const InputEvent event = events_.front();
       events_.pop_front();
       return event;
     }
-    const InputEvent in = milliseconds < 0 ? host_.readIn() : host_.readInWithin(milliseconds);
-    if (in.kind != InputEvent::Kind::key) return in;
-    bytes_ += in.ch;
+    const HostEvent in = milliseconds < 0 ? host_.readIn() : host_.readInWithin(milliseconds);
+    if (in.kind != HostEvent::Kind::byte) return passedOn(in);
+    bytes_ += in.byte;
   }
 }
 
@@ -84,10 +107,13 @@ bool KeyReader::settle() {
   for (;;) {
     if (!bytes_.empty()) {
       const Decoded d = decodeKey(bytes_, false, host_.displayStyle().utf8);
-      const bool lateAnswer =
+      const bool lateReport =
           d.status == DecodeStatus::key && d.key.name == KeyName::cursorReport && reportsOwed_ > 0;
-      if (lateAnswer) answerCame();
+      if (lateReport) --reportsOwed_;
+      const bool lateAnswer = lateReport || (d.status == DecodeStatus::key && isTerminalAnswer(d.key) &&
+                                             d.key.name != KeyName::cursorReport);
       if (d.status == DecodeStatus::key && !lateAnswer) return true;
+      if (lateAnswer) noteAnswer(d.key);
       if (d.status != DecodeStatus::needMore) {
         bytes_.erase(0, d.length);
         continue;
@@ -96,48 +122,91 @@ bool KeyReader::settle() {
       return true;
     }
     if (!host_.inputPending()) return false;
-    const InputEvent in = host_.readIn();
-    if (in.kind == InputEvent::Kind::key) {
-      bytes_ += in.ch;
+    const HostEvent in = host_.readIn();
+    if (in.kind == HostEvent::Kind::byte) {
+      bytes_ += in.byte;
     } else {
-      events_.push_back(in);
+      events_.push_back(passedOn(in));
       if (bytes_.empty()) return true;
     }
   }
 }
 
-void KeyReader::answerCame() {
-  --reportsOwed_;
-  answerWait_.answered(AnswerWait::Clock::now());
+void KeyReader::noteAnswer(const Key& key) {
+  const auto now = AnswerWait::Clock::now();
+  if (key.name == KeyName::cursorReport) answerWait_.answered(AnswerTopic::cursorPosition, now);
+  // The primary device attributes: the last answer of a batch of questions.
+  if (key.name == KeyName::deviceAttributes && key.code == '?') {
+    answerWait_.answered(AnswerTopic::deviceAttributes, now);
+  }
 }
 
-AnswerWait::Clock::time_point KeyReader::ask() {
-  host_.writeEcho(kAskCursorPosition);
-  host_.flushOut();
-  ++reportsOwed_;
-  const auto now = AnswerWait::Clock::now();
-  answerWait_.asked(now);
-  return now;
+// The wait follows the round trips measured meanwhile: an earlier question's
+// late answer that comes during it lengthens it.
+int KeyReader::millisecondsLeft(AnswerWait::Clock::time_point asked) const {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(asked + answerWait_.wait() - AnswerWait::Clock::now());
+  return static_cast<int>(left.count());
 }
 
 std::optional<CursorPosition> KeyReader::cursorPosition(bool evenIfSilent) {
   // A dumb terminal gets no escape sequence, a question neither.
   if (!terminal_ || dumb_ || (reportsOwed_ > 0 && !evenIfSilent)) return std::nullopt;
-  using Clock = AnswerWait::Clock;
-  const auto deadline = ask() + answerWait_.wait();
+  host_.writeEcho(kAskCursorPosition);
+  host_.flushOut();
+  ++reportsOwed_;
+  const auto asked = AnswerWait::Clock::now();
+  answerWait_.asked(AnswerTopic::cursorPosition, asked);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const int left = millisecondsLeft(asked);
     if (left <= 0) return std::nullopt;
-    const InputEvent in = take(static_cast<int>(left));
+    const InputEvent in = take(left);
     switch (in.kind) {
       case InputEvent::Kind::cursorReport:
-        answerCame();  // in time: its round trip counts all the same
+        --reportsOwed_;
         return CursorPosition{in.row, in.column};
       case InputEvent::Kind::timeout:
         return std::nullopt;
       case InputEvent::Kind::endOfInput:
         held_.push_back(in);
         return std::nullopt;
+      case InputEvent::Kind::terminalAnswer:
+        break;
+      default:
+        held_.push_back(in);
+        break;
+    }
+  }
+}
+
+}  // namespace veskar
+
+namespace veskar {
+
+std::vector<Key> KeyReader::answersTo(std::string_view questions) {
+  std::vector<Key> answers;
+  if (!terminal_ || dumb_) return answers;
+  host_.writeEcho(questions);
+  host_.flushOut();
+  const auto asked = AnswerWait::Clock::now();
+  answerWait_.asked(AnswerTopic::deviceAttributes, asked);
+  for (;;) {
+    const int left = millisecondsLeft(asked);
+    if (left <= 0) return answers;
+    const InputEvent in = take(left);
+    switch (in.kind) {
+      case InputEvent::Kind::terminalAnswer:
+        answers.push_back(answer_);
+        if (answer_.name == KeyName::deviceAttributes && answer_.code == '?') return answers;
+        break;
+      case InputEvent::Kind::timeout:
+        return answers;
+      case InputEvent::Kind::cursorReport:
+        if (reportsOwed_ > 0) --reportsOwed_;
+        break;
+      case InputEvent::Kind::endOfInput:
+        held_.push_back(in);
+        return answers;
       default:
         held_.push_back(in);
         break;

@@ -9,17 +9,45 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "editor/answer_wait.h"
+#include "editor/editor.h"
+#include "editor/key_decoder.h"
 #include "host/host_event.h"
 
 namespace veskar {
 
 class Host;
 
-// How long a key's bytes may straggle: an Esc not followed by the rest of a
-// sequence within this time is the Esc key.
-inline constexpr int kEscTimeoutMs = 100;
+// A key as the line editor takes it (its action and the character it types),
+// or an event of the host passed on.
+struct InputEvent {
+  enum class Kind : std::uint8_t {
+    key,             // a key: its action and the character it types
+    ctrlBreak,       // a break signal (SIGINT): Ctrl-Break, which has no key code
+    endOfInput,      // standard input has ended
+    resized,         // the terminal's size changed
+    continued,       // the program was stopped and continued: the screen may differ
+    timeout,         // nothing came within the time waited for
+    cursorReport,    // the terminal's answer to a cursor position request: row, column
+    terminalAnswer,  // another answer of the terminal about itself (the key reader keeps it)
+  };
+  Kind kind = Kind::key;
+  EditAction action = EditAction::none;
+  char ch = 0;       // a key's character: the byte, or the console code
+  unsigned row = 0;  // a cursor report's row and column, from 1
+  unsigned column = 0;
+
+  static constexpr InputEvent keyPress(EditAction action, char ch) { return {Kind::key, action, ch}; }
+  static constexpr InputEvent of(Kind kind) { return {kind, EditAction::none, 0}; }
+  static constexpr InputEvent cursorAt(unsigned row, unsigned column) {
+    return {Kind::cursorReport, EditAction::none, 0, row, column};
+  }
+
+  bool operator==(const InputEvent&) const = default;
+};
 
 struct CursorPosition {
   unsigned row = 0;  // from 1
@@ -46,16 +74,24 @@ class KeyReader {
   // terminal that has left a request unanswered is not asked again (nothing
   // at once) until that answer comes, unless evenIfSilent.
   std::optional<CursorPosition> cursorPosition(bool evenIfSilent = false);
+
+  // Sends questions about the terminal, the last of them a primary
+  // device-attributes request, and collects the answers (cursor reports
+  // aside) until that one's answer has come, waiting at most the time a
+  // cursor report may take. Keys and events that come meanwhile wait for
+  // next(); answers that come later are dropped there (their round trip
+  // measured). Nothing is sent where standard input is not a terminal.
+  std::vector<Key> answersTo(std::string_view questions);
   const AnswerWait& answerWait() const { return answerWait_; }
 
  private:
   InputEvent take(int milliseconds);
   InputEvent fromTerminal(int milliseconds);
   bool settle();
-  // The oldest open request's answer has come.
-  void answerCame();
-  // Sends a request; when it went.
-  AnswerWait::Clock::time_point ask();
+  // A key just decoded: when it answers an open question, its round trip.
+  void noteAnswer(const Key& key);
+  // The time left until the wait for a question asked at that time is over.
+  int millisecondsLeft(AnswerWait::Clock::time_point asked) const;
 
   Host& host_;
   bool terminal_;
@@ -64,6 +100,7 @@ class KeyReader {
   std::deque<InputEvent> events_;  // events that cut a sequence short, reported after it
   std::deque<InputEvent> held_;    // what came while an answer was awaited
   unsigned reportsOwed_ = 0;       // requests not answered yet
+  Key answer_;                     // the last terminalAnswer taken
   AnswerWait answerWait_;
 };
 

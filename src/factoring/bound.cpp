@@ -2,16 +2,15 @@
 #include "factoring/bound.h"
 
 #include "console/print.h"
+#include "factoring/error_sites.h"
 
 namespace veskar {
 
-Single boundProduct(Single A, Single C) {
-  return storeSingle(Extended(A) * Extended(C), ErrorSite::boundProduct);
-}
+Single boundProduct(Single A, Single C) { return storeSingle(Extended(A) * Extended(C), site::boundProduct); }
 
 Single maximumProducts(Single factorBound) {
   return storeSingle(power(Extended(2.0f), Extended(4.0f)) * Extended(factorBound) * Extended(factorBound),
-                     ErrorSite::boundFigure);
+                     site::boundFigure);
 }
 
 bool switchesProgressOn(Single maxProducts) { return compare(maxProducts, 10000.0f) > 0; }

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/prompted_entry.h"
 #include "factoring/bound.h"
+#include "factoring/error_sites.h"
 #include "factoring/report.h"
 #include "factoring/search.h"
 #include "numbers/arith.h"
@@ -50,7 +51,7 @@ void showBannerAndMenu(Console& console) {
 }
 
 void readPrintoutFlag(Console& console, DialogueState& state) {
-  state.printoutFlag = lineInput(console, {"", kOneNumber, ErrorSite::flagEntry})[0].number;
+  state.printoutFlag = lineInput(console, {"", kOneNumber, site::flagEntry})[0].number;
   if (compare(state.printoutFlag, 0.0f) < 0) {
     state.printoutFlag = 0.0f;
   } else if (compare(state.printoutFlag, 2.0f) > 0) {
@@ -60,7 +61,7 @@ void readPrintoutFlag(Console& console, DialogueState& state) {
 }
 
 void readCoefficients(Console& console, DialogueState& state) {
-  const auto values = lineInput(console, {"ENTER A,B,C ", kThreeNumbers, ErrorSite::coefficientEntry});
+  const auto values = lineInput(console, {"ENTER A,B,C ", kThreeNumbers, site::coefficientEntry});
   state.A = values[0].number;
   state.B = values[1].number;
   state.C = values[2].number;
@@ -69,8 +70,8 @@ void readCoefficients(Console& console, DialogueState& state) {
 void runProblem(Console& console, DialogueState& state) {
   const SearchBound bound = searchBound(console.screen, state.A, state.C, state.progressFlag);
   SearchReport report(console, state.printoutFlag);
-  const bool tracing = compare(state.printoutFlag, 1.0f) >= 0;
-  const SearchProblem problem{state.A, state.B, state.C, bound.factorBound, state.progressFlag, tracing};
+  const SearchProblem problem{
+      state.A, state.B, state.C, bound.factorBound, state.progressFlag, tracesOn(state.printoutFlag)};
   const SearchState search = factorSearch(problem, report);
   if (search.found) {
     printAnswer(console, state.printoutFlag, search.candidate);
@@ -81,7 +82,7 @@ void runProblem(Console& console, DialogueState& state) {
 
 bool wantsAnotherProblem(Console& console) {
   openLine(console, "DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ");
-  const std::string answer = lineInput(console, {"", kOneString, ErrorSite::continueEntry})[0].text;
+  const std::string answer = lineInput(console, {"", kOneString, site::continueEntry})[0].text;
   // Only the first character counts, byte for byte.
   const std::string_view first = std::string_view(answer).substr(0, 1);
   return first == "Y" || first == "y";

@@ -2,36 +2,49 @@
 #include "factoring/progress.h"
 
 #include <algorithm>
+#include <string_view>
+
+#include "factoring/error_sites.h"
+#include "numbers/numtext.h"
 
 namespace veskar {
 namespace {
 
-// storeSingle(16777216 + 1) is 16777216: the count never passes it.
-constexpr std::int64_t kCountLimit = 16777216;
+// The count is a Single: it never passes this.
+constexpr std::int64_t kCountLimit = kSingleCountLimit;
 
 // The schedule after a line: the step grows by the increment, the increment
 // grows tenfold once the step reaches ten increments, the step stays at most
 // 1000.
 void advanceSchedule(ProgressState& state) {
   state.reportStep =
-      storeSingle(Extended(state.reportStep) + Extended(state.stepIncrement), ErrorSite::progressNextStep);
+      storeSingle(Extended(state.reportStep) + Extended(state.stepIncrement), site::progressNextStep);
   if (compare(Extended(state.reportStep) / Extended(state.stepIncrement), Extended(10.0f)) >= 0) {
     state.stepIncrement =
-        storeSingle(Extended(state.stepIncrement) * Extended(10.0f), ErrorSite::progressIncrement);
+        storeSingle(Extended(state.stepIncrement) * Extended(10.0f), site::progressIncrement);
   }
   if (compare(state.reportStep, 1000.0f) > 0) state.reportStep = 1000.0f;
 }
 
+constexpr std::string_view kProgressText = " PRODUCTS CHECKED SO FAR";
+
 }  // namespace
 
 Statement progressLine(Single checkedCount) {
-  return Statement().number(checkedCount).text(" PRODUCTS CHECKED SO FAR").end();
+  return Statement().number(checkedCount).text(kProgressText).end();
+}
+
+void appendProgressLine(Single checkedCount, std::string& out) {
+  out += formatNumber(checkedCount);
+  out += ' ';
+  out += kProgressText;
+  out += "\r\n";
 }
 
 void progressStep(ProgressState& state, ProgressSink& sink) {
-  state.checkedCount = storeSingle(Extended(state.checkedCount) + Extended(1.0f), ErrorSite::progressCount);
-  const std::int32_t d = roundToInt32(state.reportStep, ErrorSite::progressRoundStep);
-  const std::int32_t n = roundToInt32(state.checkedCount, ErrorSite::progressRoundCount);
+  state.checkedCount = storeSingle(Extended(state.checkedCount) + Extended(1.0f), site::progressCount);
+  const std::int32_t d = roundToInt32(state.reportStep, site::progressRoundStep);
+  const std::int32_t n = roundToInt32(state.checkedCount, site::progressRoundCount);
   if (remainderInt32(n, d) != 0) return;
   sink.progressLine(state.checkedCount);
   advanceSchedule(state);

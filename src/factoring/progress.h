@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "console/print.h"
 #include "numbers/arith.h"
@@ -19,6 +20,9 @@ struct ProgressState {
 
 // The line for a count: " 10  PRODUCTS CHECKED SO FAR", on the screen only.
 Statement progressLine(Single checkedCount);
+// The same line as laid out from column 0 (at most 38 characters, so never
+// broken), with its CR LF, appended to out.
+void appendProgressLine(Single checkedCount, std::string& out);
 
 // Receives the count of every progress line, in order.
 class ProgressSink {

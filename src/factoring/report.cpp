@@ -2,6 +2,7 @@
 #include "factoring/report.h"
 
 #include "console/console.h"
+#include "factoring/error_sites.h"
 
 namespace veskar {
 namespace {
@@ -11,20 +12,31 @@ constexpr std::string_view kBoxTitle = "*         ANSWER FOR          *";
 constexpr std::string_view kFactorsEdge = "***********";
 constexpr std::string_view kFactorsTitle = "* FACTORS *";
 
-bool tracesOn(Single printoutFlag) { return compare(printoutFlag, 1.0f) >= 0; }
 bool echoesOn(Single printoutFlag) { return compare(printoutFlag, 2.0f) == 0; }
 
 Statement textLine(std::string_view text) { return Statement().text(text).end(); }
 
 void show(Console& console, const Statement& statement) { console.screen.print(statement); }
 
-void echo(Console& console, const Statement& statement, ErrorSite site) {
-  // The screen line comes first where both can be seen in one place: a
-  // printer that is the terminal itself. Elsewhere the order of two
-  // destinations cannot be seen, and a flush per statement would double the
-  // writes of a long trace.
+// The screen line comes first where both can be seen in one place: a
+// printer that is the terminal itself. Elsewhere the order of two
+// destinations cannot be seen, and a flush per statement would double the
+// writes of a long trace.
+void beforeEcho(Console& console) {
   if (console.host.outputIsConsole()) console.host.flushOut();
+}
+
+void echo(Console& console, const Statement& statement, ErrorSite site) {
+  beforeEcho(console);
   console.printer.echo(statement, site);
+}
+
+// A statement of one line already laid out from column 0; the statement
+// itself where the printer cannot take the layout.
+template <class MakeStatement>
+void echoLine(Console& console, std::string_view line, ErrorSite site, MakeStatement make) {
+  beforeEcho(console);
+  if (!console.printer.echoLaidOut(line, site)) console.printer.echo(make(), site);
 }
 
 Statement factors(std::string_view opening, const Candidate& k) {
@@ -44,6 +56,8 @@ Statement factors(std::string_view opening, const Candidate& k) {
 }
 
 }  // namespace
+
+bool tracesOn(Single printoutFlag) { return compare(printoutFlag, 1.0f) >= 0; }
 
 std::string_view signText(Single value) { return compare(value, 0.0f) > 0 ? " +" : "  "; }
 
@@ -67,17 +81,41 @@ Statement primeLine(Single A, Single B, Single C) {
   return Statement().number(A).text("X^2 + ").number(B).text("X + ").number(C).text(" IS PRIME").end();
 }
 
-void SearchReport::progressLine(Single checkedCount) { show(console_, veskar::progressLine(checkedCount)); }
+void SearchReport::progressLine(Single checkedCount) {
+  // Lines of a long search, laid out without the statement's fit rule where
+  // none can apply.
+  if (console_.screen.column() != 0) {
+    show(console_, veskar::progressLine(checkedCount));
+    return;
+  }
+  line_.clear();
+  appendProgressLine(checkedCount, line_);
+  console_.screen.writeLines(line_);
+}
 
 void SearchReport::rejected(const Candidate& candidate) {
   if (!tracesOn(printoutFlag_)) return;
+  if (console_.screen.column() == 0) {
+    // Laid out once for both channels, the texts made once per problem.
+    pair_.clear();
+    const std::size_t first = trace_.layOut(candidate, pair_);
+    console_.screen.writeLines(pair_);
+    if (echoesOn(printoutFlag_)) {
+      const std::string_view pair(pair_);
+      echoLine(console_, pair.substr(0, first), site::echoTraceProduct,
+               [&] { return productLine(candidate); });
+      echoLine(console_, pair.substr(first), site::echoTraceFactors,
+               [&] { return traceFactorLine(candidate); });
+    }
+    return;
+  }
   const Statement product = productLine(candidate);
   const Statement factors = traceFactorLine(candidate);
   show(console_, product);
   show(console_, factors);
   if (echoesOn(printoutFlag_)) {
-    echo(console_, product, ErrorSite::echoTraceProduct);
-    echo(console_, factors, ErrorSite::echoTraceFactors);
+    echo(console_, product, site::echoTraceProduct);
+    echo(console_, factors, site::echoTraceFactors);
   }
 }
 
@@ -87,9 +125,7 @@ void printAnswer(Console& console, Single printoutFlag, const Candidate& candida
   const struct {
     std::string_view text;
     ErrorSite site;
-  } box[] = {{kBoxEdge, ErrorSite::echoBoxTop},
-             {kBoxTitle, ErrorSite::echoBoxTitle},
-             {kBoxEdge, ErrorSite::echoBoxBottom}};
+  } box[] = {{kBoxEdge, site::echoBoxTop}, {kBoxTitle, site::echoBoxTitle}, {kBoxEdge, site::echoBoxBottom}};
   for (const auto& line : box) {
     show(console, textLine(line.text));
     if (echoes) echo(console, textLine(line.text), line.site);
@@ -102,11 +138,11 @@ void printAnswer(Console& console, Single printoutFlag, const Candidate& candida
   show(console, textLine(kFactorsEdge));
   show(console, factors);
   if (echoes) {
-    echo(console, product, ErrorSite::echoProduct);
-    echo(console, textLine(kFactorsEdge), ErrorSite::echoFactorsTop);
-    echo(console, textLine(kFactorsTitle), ErrorSite::echoFactorsTitle);
-    echo(console, textLine(kFactorsEdge), ErrorSite::echoFactorsBottom);
-    echo(console, factors, ErrorSite::echoFactors);
+    echo(console, product, site::echoProduct);
+    echo(console, textLine(kFactorsEdge), site::echoFactorsTop);
+    echo(console, textLine(kFactorsTitle), site::echoFactorsTitle);
+    echo(console, textLine(kFactorsEdge), site::echoFactorsBottom);
+    echo(console, factors, site::echoFactors);
   }
 }
 
@@ -116,9 +152,9 @@ void printPrime(Console& console, Single printoutFlag, Single A, Single B, Singl
   show(console, prime);
   show(console, Statement().end());
   if (echoesOn(printoutFlag)) {
-    echo(console, Statement().end(), ErrorSite::echoPrimeBefore);
-    echo(console, prime, ErrorSite::echoPrime);
-    echo(console, Statement().end(), ErrorSite::echoPrimeAfter);
+    echo(console, Statement().end(), site::echoPrimeBefore);
+    echo(console, prime, site::echoPrime);
+    echo(console, Statement().end(), site::echoPrimeAfter);
   }
 }
 

@@ -6,15 +6,20 @@
 // are echoed to the printer; progress lines never are.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "console/print.h"
 #include "factoring/search.h"
+#include "factoring/trace_lines.h"
 #include "numbers/arith.h"
 
 namespace veskar {
 
 struct Console;
+
+// Whether the printout flag shows the trace: 1 or more.
+bool tracesOn(Single printoutFlag);
 
 // The text before a term: " +" for a positive value, two blanks for zero or a
 // negative one (whose own "-" follows).
@@ -39,6 +44,9 @@ class SearchReport final : public SearchEvents {
  private:
   Console& console_;
   Single printoutFlag_;
+  TraceLines trace_;
+  std::string pair_;  // the trace pair's bytes; kept for its capacity
+  std::string line_;  // a progress line's
 };
 
 void printAnswer(Console& console, Single printoutFlag, const Candidate& candidate);

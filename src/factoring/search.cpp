@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "factoring/divisors.h"
+#include "factoring/error_sites.h"
 #include "factoring/windows.h"
 
 namespace veskar {
 namespace {
 
-constexpr std::uint32_t kLastPass = 16777216;  // storeSingle(16777216 + 1) is 16777216
+constexpr std::uint32_t kLastPass = kSingleCountLimit;  // a Single loop counter stops there
 constexpr std::uint64_t kSignPatterns = 16;
 
 // One side of a candidate: a factor and its partner with one of their four
@@ -39,14 +40,14 @@ Side makeSide(Single coefficient, Single factor, Single partner, ErrorSite produ
 
 Side sideA(const SearchProblem& p, std::uint32_t f1) {
   const auto factor = static_cast<Single>(f1);
-  const Single partner = storeSingle(Extended(p.A) / Extended(factor), ErrorSite::searchCofactorA);
-  return makeSide(p.A, factor, partner, ErrorSite::searchProductA);
+  const Single partner = storeSingle(Extended(p.A) / Extended(factor), site::searchCofactorA);
+  return makeSide(p.A, factor, partner, site::searchProductA);
 }
 
 Side sideC(const SearchProblem& p, std::uint32_t f2) {
   const auto factor = static_cast<Single>(f2);
-  const Single partner = storeSingle(Extended(p.C) / Extended(factor), ErrorSite::searchCofactorC);
-  return makeSide(p.C, factor, partner, ErrorSite::searchProductC);
+  const Single partner = storeSingle(Extended(p.C) / Extended(factor), site::searchCofactorC);
+  return makeSide(p.C, factor, partner, site::searchProductC);
 }
 
 // Q1 x P2 + P1 x Q2, the sum formed at Extended precision and stored once.
@@ -60,7 +61,7 @@ Single middleTermOf(Single q1, Single p2, Single p1, Single q2) {
   const double yPart = sum - x;
   const double error = (x - (sum - yPart)) + (y - yPart);
   if (error == 0.0) return static_cast<Single>(sum);
-  return storeSingle(Extended(q1) * Extended(p2) + Extended(p1) * Extended(q2), ErrorSite::searchMiddleTerm);
+  return storeSingle(Extended(q1) * Extended(p2) + Extended(p1) * Extended(q2), site::searchMiddleTerm);
 }
 
 class Search {
@@ -73,8 +74,8 @@ class Search {
     if (passes == 0) return state_;
     // The first outer pass rounds A; F1 = 1 divides anything, so the first
     // inner pass rounds C. Both come before the first combination.
-    const std::int32_t roundedA = roundToInt32(problem_.A, ErrorSite::searchRoundA);
-    const std::int32_t roundedC = roundToInt32(problem_.C, ErrorSite::searchRoundC);
+    const std::int32_t roundedA = roundToInt32(problem_.A, site::searchRoundA);
+    const std::int32_t roundedC = roundToInt32(problem_.C, site::searchRoundC);
     const PassingCandidates factorsA(roundedA, passes);
     const PassingCandidates factorsC(roundedC, passes);
     if (problem_.tracing) return enumerate(factorsA, factorsC);

@@ -4,12 +4,31 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace veskar {
 
 // Which sequences set the cursor's shape: xterm's (DECSCUSR) or the Linux
 // console's.
 enum class CursorStyle : std::uint8_t { xterm, linuxConsole };
+
+// What the environment names the terminal as.
+enum class TerminalName : std::uint8_t {
+  unknown,
+  tmux,          // $TMUX set, or TERM tmux*
+  screen,        // TERM screen* without $TMUX
+  rxvt,          // TERM rxvt*
+  st,            // TERM st*: it prints a complaint for each sequence it does not know
+  linuxConsole,  // TERM linux*
+};
+
+// Outside line reading the cursor is hidden; at the end of the run the
+// terminal gets its own shape back and a visible cursor.
+inline constexpr std::string_view kShowCursor = "\x1b[?25h";
+inline constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view restoreCursorSequence(CursorStyle style) {
+  return style == CursorStyle::linuxConsole ? "\x1b[?0c\x1b[?25h" : "\x1b[0 q\x1b[?25h";
+}
 
 struct DisplayStyle {
   bool utf8 = true;  // the terminal takes and sends UTF-8
@@ -18,6 +37,10 @@ struct DisplayStyle {
   // The locale does not say UTF-8, yet the terminal may take it (the locale
   // is often not passed on over ssh or into a container): to be asked.
   bool utf8Unsure = false;
+  TerminalName name = TerminalName::unknown;
+  // The terminal is to be asked about itself (at both ends of the run's
+  // console) before the first line: which modes it gets.
+  bool askModes = false;
 };
 
 }  // namespace veskar

@@ -8,6 +8,7 @@
 
 #include "host/display_style.h"
 #include "host/host_event.h"
+#include "host/terminal_modes.h"
 
 namespace veskar {
 
@@ -45,15 +46,14 @@ class Host {
   // all of standard output so far.
   virtual void writeError(std::string_view text) = 0;
 
-  // The next byte of standard input as a key of its own (its code's binding,
-  // the byte as its character), waiting for it; or an event: endOfInput at
+  // The next byte of standard input, waiting for it; or an event: endOfInput at
   // its end, ctrlBreak when a break (SIGINT) arrived since the last read. A
   // terminal also reports resized (its size changed) and continued (the
   // program was stopped and has been continued). On a terminal the key reader
   // joins the bytes of one key press into that key.
-  virtual InputEvent readIn() = 0;
+  virtual HostEvent readIn() = 0;
   // The same, waiting at most the given time: timeout when nothing came.
-  virtual InputEvent readInWithin(int milliseconds) = 0;
+  virtual HostEvent readInWithin(int milliseconds) = 0;
   // Whether a byte is waiting now (keys typed ahead).
   virtual bool inputPending() = 0;
   // The terminal behind standard input is taken as gone (it no longer
@@ -68,6 +68,9 @@ class Host {
   virtual DisplayStyle displayStyle() const = 0;
   // What the terminal has shown of itself: whether it takes UTF-8.
   virtual void setUtf8(bool utf8) = 0;
+  // The modes the terminal gets for the rest of the run, set at once, and
+  // what gives back the user's own (askModes is then off).
+  virtual void setTerminalModes(const TerminalModes& modes) = 0;
 
   // Drops keys already typed at the console (nothing when input is redirected).
   virtual void discardPendingInput() = 0;

@@ -1,37 +1,29 @@
 // SPDX-License-Identifier: MIT
-// What standard input delivers, as the host and the terminal report it and
-// the line editor applies it.
+// What standard input delivers, as the host and the terminal report it: its
+// bytes one by one and the events around them. Which key the bytes make and
+// what that key does is the key reader's and the editor's business.
 #pragma once
 
 #include <cstdint>
 
-#include "editor/editor.h"
-
 namespace veskar {
 
-struct InputEvent {
+struct HostEvent {
   enum class Kind : std::uint8_t {
-    key,           // a key: its action and the character it types
-    ctrlBreak,     // a break signal (SIGINT): Ctrl-Break, which has no key code
-    endOfInput,    // standard input has ended
-    resized,       // the terminal's size changed
-    continued,     // the program was stopped and continued: the screen may differ
-    timeout,       // nothing came within the time waited for
-    cursorReport,  // the terminal's answer to a cursor position request: row, column
+    byte,        // a byte of standard input, as read
+    ctrlBreak,   // a break signal (SIGINT): Ctrl-Break, which has no key code
+    endOfInput,  // standard input has ended
+    resized,     // the terminal's size changed
+    continued,   // the program was stopped and continued: the screen may differ
+    timeout,     // nothing came within the time waited for
   };
-  Kind kind = Kind::key;
-  EditAction action = EditAction::none;
-  char ch = 0;       // a key's character: the byte, or the console code
-  unsigned row = 0;  // a cursor report's row and column, from 1
-  unsigned column = 0;
+  Kind kind = Kind::byte;
+  char byte = 0;
 
-  static constexpr InputEvent keyPress(EditAction action, char ch) { return {Kind::key, action, ch}; }
-  static constexpr InputEvent of(Kind kind) { return {kind, EditAction::none, 0}; }
-  static constexpr InputEvent cursorAt(unsigned row, unsigned column) {
-    return {Kind::cursorReport, EditAction::none, 0, row, column};
-  }
+  static constexpr HostEvent byteRead(char byte) { return {Kind::byte, byte}; }
+  static constexpr HostEvent of(Kind kind) { return {kind, 0}; }
 
-  bool operator==(const InputEvent&) const = default;
+  bool operator==(const HostEvent&) const = default;
 };
 
 }  // namespace veskar

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "console/runtime.h"
+#include "numbers/overflow.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(VESKAR_SOFT_EXTENDED)
 #define VESKAR_X87_EXTENDED 1
@@ -66,24 +66,27 @@ void setArithmeticEnvironment();
 // "Overflow" at site.
 inline Single storeSingle(Extended x, ErrorSite site) {
   const Single s = detail::roundToSingle(x);
-  if (std::isinf(s)) raiseRunTimeError(ErrorNumber::overflow, site);
+  if (std::isinf(s)) raiseOverflow(site);
   return s;
 }
 
 // Nearest integer, ties to even; outside -2147483648..2147483647 "Overflow".
 inline std::int32_t roundToInt32(Extended x, ErrorSite site) {
   const Extended r = detail::nearestEven(x);
-  if (!(r >= Extended(-2147483648.0) && r <= Extended(2147483647.0)))
-    raiseRunTimeError(ErrorNumber::overflow, site);
+  if (!(r >= Extended(-2147483648.0) && r <= Extended(2147483647.0))) raiseOverflow(site);
   return static_cast<std::int32_t>(detail::roundToDouble(r));
 }
 
 // Nearest integer, ties to even; outside -32768..32767 "Overflow".
 inline std::int16_t roundToInt16(Extended x, ErrorSite site) {
   const Extended r = detail::nearestEven(x);
-  if (!(r >= Extended(-32768.0) && r <= Extended(32767.0))) raiseRunTimeError(ErrorNumber::overflow, site);
+  if (!(r >= Extended(-32768.0) && r <= Extended(32767.0))) raiseOverflow(site);
   return static_cast<std::int16_t>(detail::roundToDouble(r));
 }
+
+// 2^24, where counting in a Single stops: storeSingle(2^24 + 1) is 2^24, so
+// a counter held in a Single never passes it.
+inline constexpr std::int32_t kSingleCountLimit = 16777216;
 
 // Remainder of the division truncated toward zero: the dividend's sign.
 // The divisor is never 0 in this program.

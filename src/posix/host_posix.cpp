@@ -13,12 +13,19 @@
 #include <string_view>
 
 #include "editor/key_decoder.h"
-#include "editor/key_reader.h"
+#include "editor/terminal_answers.h"
 #include "posix/terminal.h"
 #include "posix/write_all.h"
 
 namespace veskar {
 namespace {
+
+// The size in characters of the terminal at fd; all zero where none is.
+struct winsize windowSize(int fd) {
+  struct winsize size {};
+  if (fd < 0 || ::ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
+  return size;
+}
 
 constexpr unsigned kDefaultWidth = 80;
 
@@ -53,6 +60,7 @@ DisplayStyle styleFromEnvironment() {
   style.cursor = term.starts_with("linux") ? CursorStyle::linuxConsole : CursorStyle::xterm;
   // Without a TERM nothing is known of the terminal's sequences.
   style.dumb = term.empty() || term == "dumb";
+  style.name = terminalNameFrom(term, std::getenv("TMUX") != nullptr);
   return style;
 }
 
@@ -79,11 +87,18 @@ PosixHost::PosixHost(bool outputClosed)
   displayFd_ = outputIsConsole_ ? STDOUT_FILENO : echoFd_;
   // Only a terminal at both ends can be asked.
   style_.utf8Unsure = !style_.utf8 && !style_.dumb && inputIsConsole_ && displayFd_ >= 0;
+  style_.askModes = !style_.dumb && inputIsConsole_ && displayFd_ >= 0;
 }
 
 void PosixHost::setUtf8(bool utf8) {
   style_.utf8 = utf8;
   style_.utf8Unsure = false;
+}
+
+void PosixHost::setTerminalModes(const TerminalModes& modes) {
+  style_.askModes = false;
+  flushOut();
+  useTerminalModes(modes.set, modes.reset, modes.cursorRestore);
 }
 
 PosixHost::~PosixHost() {
@@ -100,6 +115,7 @@ void PosixHost::beginRun() {
   setup.displayFd = displayFd_;
   setup.cursor = style_.cursor;
   setup.escapeSequences = !style_.dumb;
+  setup.modesToCome = style_.askModes;
   struct termios before {};
   const bool canonical =
       inputIsConsole_ && ::tcgetattr(STDIN_FILENO, &before) == 0 && (before.c_lflag & ICANON) != 0;
@@ -182,25 +198,25 @@ bool PosixHost::fill(int milliseconds) {
   return true;
 }
 
-std::optional<InputEvent> PosixHost::nextBuffered() {
+std::optional<HostEvent> PosixHost::nextBuffered() {
   if (auto event = takeTerminalEvent()) return event;
-  if (inPos_ < inLen_) return keyOfByte(static_cast<unsigned char>(in_[inPos_++]));
-  if (inEnded_) return InputEvent::of(InputEvent::Kind::endOfInput);
+  if (inPos_ < inLen_) return HostEvent::byteRead(in_[inPos_++]);
+  if (inEnded_) return HostEvent::of(HostEvent::Kind::endOfInput);
   return std::nullopt;
 }
 
-InputEvent PosixHost::readIn() {
+HostEvent PosixHost::readIn() {
   for (;;) {
     if (auto next = nextBuffered()) return *next;
     fill(-1);
   }
 }
 
-InputEvent PosixHost::readInWithin(int milliseconds) {
+HostEvent PosixHost::readInWithin(int milliseconds) {
   if (auto next = nextBuffered()) return *next;
   // One wait: an event or the end of input cuts it short.
   fill(milliseconds);
-  return nextBuffered().value_or(InputEvent::of(InputEvent::Kind::timeout));
+  return nextBuffered().value_or(HostEvent::of(HostEvent::Kind::timeout));
 }
 
 bool PosixHost::inputPending() {
@@ -215,16 +231,11 @@ void PosixHost::endInput() {
 }
 
 unsigned PosixHost::terminalWidth() {
-  struct winsize size {};
-  if (displayFd_ >= 0 && ::ioctl(displayFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return kDefaultWidth;
+  const unsigned columns = windowSize(displayFd_).ws_col;
+  return columns > 0 ? columns : kDefaultWidth;
 }
 
-unsigned PosixHost::terminalRows() {
-  struct winsize size {};
-  if (displayFd_ >= 0 && ::ioctl(displayFd_, TIOCGWINSZ, &size) == 0) return size.ws_row;
-  return 0;
-}
+unsigned PosixHost::terminalRows() { return windowSize(displayFd_).ws_row; }
 
 void PosixHost::discardPendingInput() {
   if (!inputIsConsole_) return;
@@ -244,10 +255,29 @@ void PosixHost::pauseBriefly() {
 // One key, whole: the rest of its sequence must not reach the shell after
 // the run. A break signal counts as a key (Ctrl-Break).
 void PosixHost::waitForKey() {
-  KeyReader keys(*this);
+  const bool terminal = inputIsConsole();
+  const bool utf8 = displayStyle().utf8;
+  std::string bytes;
+  bool final = false;  // no further byte came in time
   for (;;) {
-    const InputEvent::Kind kind = keys.next().kind;
-    if (kind != InputEvent::Kind::resized && kind != InputEvent::Kind::continued) return;
+    if (!bytes.empty()) {
+      const Decoded d = decodeKey(bytes, final, utf8);
+      if (d.status == DecodeStatus::key) return;
+      if (d.status == DecodeStatus::swallowed) {
+        bytes.erase(0, d.length);
+        final = false;
+        continue;
+      }
+    }
+    const HostEvent in = bytes.empty() ? readIn() : readInWithin(kEscTimeoutMs);
+    final = in.kind != HostEvent::Kind::byte;
+    if (in.kind == HostEvent::Kind::byte) {
+      if (!terminal) return;
+      bytes += in.byte;
+    } else if (in.kind != HostEvent::Kind::timeout && in.kind != HostEvent::Kind::resized &&
+               in.kind != HostEvent::Kind::continued) {
+      return;  // a break or the end of input
+    }
   }
 }
 

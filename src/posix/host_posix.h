@@ -25,14 +25,15 @@ class PosixHost final : public Host {
   void flushBeforeRead() override;
   void writeEcho(std::string_view bytes) override;
   void writeError(std::string_view text) override;
-  InputEvent readIn() override;
-  InputEvent readInWithin(int milliseconds) override;
+  HostEvent readIn() override;
+  HostEvent readInWithin(int milliseconds) override;
   bool inputPending() override;
   void endInput() override;
   unsigned terminalWidth() override;
   unsigned terminalRows() override;
   DisplayStyle displayStyle() const override { return style_; }
   void setUtf8(bool utf8) override;
+  void setTerminalModes(const TerminalModes& modes) override;
   void discardPendingInput() override;
   void pauseBriefly() override;
   void waitForKey() override;
@@ -44,7 +45,7 @@ class PosixHost final : public Host {
  private:
   // An event, else a byte from the buffer, else the end of input once it has
   // come; nothing when the buffer is empty.
-  std::optional<InputEvent> nextBuffered();
+  std::optional<HostEvent> nextBuffered();
   bool fill(int milliseconds);
   // Writes what is buffered; the errno of a failed write, else 0. Once a
   // write has failed, output is dropped.

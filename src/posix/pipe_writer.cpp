@@ -59,10 +59,10 @@ PipeWriter::Outcome PipeWriter::put(std::string_view bytes) {
   std::unique_lock lock(mutex_);
   if (gone_) return Outcome::readerGone;
   held_.append(bytes);
-  if (idle_ || held_.size() > kHoldLimit) wake();
+  if (idle_ || unwritten() > kHoldLimit) wake();
   // A full pipe: the statement waits for the command as its own write would,
   // the timeout counting from the last byte the command took.
-  while (held_.size() > kHoldLimit && !gone_) {
+  while (unwritten() > kHoldLimit && !gone_) {
     const std::uint64_t before = bytesTaken_;
     if (!taken_.wait_for(lock, timeout_, [&] { return gone_ || bytesTaken_ != before; }))
       return Outcome::timedOut;
@@ -80,7 +80,9 @@ std::string PipeWriter::stop() {
   }
   thread_.join();
   const std::lock_guard lock(mutex_);
-  return std::move(held_);
+  std::string rest = writing_.substr(written_);
+  rest += held_;
+  return rest;
 }
 
 bool PipeWriter::readerGone() {
@@ -105,21 +107,36 @@ void PipeWriter::markGone() {
   gone_ = true;
   dropped_ = dropped_ || !held_.empty();
   held_.clear();
+  writing_.clear();
+  written_ = 0;
   taken_.notify_all();
 }
 
-// As much of what is held as the pipe takes now.
-void PipeWriter::writeHeld() {
-  while (!held_.empty()) {
-    const ssize_t n = ::write(fd_, held_.data(), held_.size());
+// As much of what is held as the pipe takes now. The bytes are taken over
+// whole and written with the lock released, so that the run's statements
+// are put meanwhile instead of waiting for each write.
+void PipeWriter::writeHeld(std::unique_lock<std::mutex>& lock) {
+  for (;;) {
+    if (written_ == writing_.size()) {
+      writing_.clear();
+      written_ = 0;
+      if (held_.empty()) return;
+      writing_.swap(held_);
+    }
+    lock.unlock();
+    ssize_t n = 0;
+    do {
+      n = ::write(fd_, writing_.data() + written_, writing_.size() - written_);
+    } while (n < 0 && errno == EINTR);
+    const int error = n < 0 ? errno : 0;
+    lock.lock();
     if (n > 0) {
-      held_.erase(0, static_cast<std::size_t>(n));
+      written_ += static_cast<std::size_t>(n);
       bytesTaken_ += static_cast<std::uint64_t>(n);
       taken_.notify_all();
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (error == EAGAIN || error == EWOULDBLOCK) return;
     // EPIPE (the thread's SIGPIPE stays blocked, and goes with the thread),
     // or the pipe failing some other way: either way no byte gets through.
     markGone();
@@ -130,12 +147,12 @@ void PipeWriter::writeHeld() {
 void PipeWriter::run() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
-    if (!gone_) writeHeld();
+    if (!gone_) writeHeld(lock);
     // With nothing held the wait is for a wake or the reader's end (POLLERR
     // comes whatever the events asked); with bytes held, for room too.
-    const bool waitsForRoom = !gone_ && !held_.empty();
+    const bool waitsForRoom = !gone_ && unwritten() > 0;
     const bool watchesPipe = !gone_;
-    idle_ = held_.empty();
+    idle_ = unwritten() == 0;
     wakePending_ = false;
     lock.unlock();
     pollfd watch[2] = {{wakeFd_, POLLIN, 0}, {fd_, static_cast<short>(waitsForRoom ? POLLOUT : 0), 0}};

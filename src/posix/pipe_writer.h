@@ -29,7 +29,7 @@ namespace veskar {
 
 class PipeWriter {
  public:
-  static constexpr std::size_t kHoldLimit = std::size_t{64} * 1024;
+  static constexpr std::size_t kHoldLimit = std::size_t{1024} * 1024;
   static constexpr std::chrono::milliseconds kGather{2};
 
   enum class Outcome { done, readerGone, timedOut };
@@ -52,7 +52,9 @@ class PipeWriter {
 
  private:
   void run();
-  void writeHeld();
+  void writeHeld(std::unique_lock<std::mutex>& lock);
+  // Put and not yet taken by the pipe.
+  std::size_t unwritten() const { return held_.size() + (writing_.size() - written_); }
   void markGone();
   void wake();
 
@@ -62,7 +64,9 @@ class PipeWriter {
 
   std::mutex mutex_;
   std::condition_variable taken_;  // the command took bytes, or has gone
-  std::string held_;
+  std::string held_;               // put, not yet taken over by the thread
+  std::string writing_;            // taken over, written from written_ on (the thread's)
+  std::size_t written_ = 0;
   std::uint64_t bytesTaken_ = 0;
   bool gone_ = false;
   bool dropped_ = false;

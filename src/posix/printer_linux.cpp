@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "posix/printer_terminal_guard.h"
+#include "posix/write_all.h"
 
 extern char** environ;
 
@@ -225,14 +226,9 @@ CommandEnd judgedWithInput(const CommandEnd& end, bool inputLeft) {
   return end;
 }
 
-void writeToStandardError(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(STDERR_FILENO, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
+// A note beside the dialogue: where standard error fails too, nobody is left
+// to tell.
+void writeToStandardError(std::string_view text) { writeAll(STDERR_FILENO, text); }
 
 std::string secondsText(milliseconds duration) {
   char text[32];
@@ -311,6 +307,9 @@ bool LinuxPrinterDevice::startCommand(const std::string& command) {
   const int readEnd = ends[0];
   const int writeEnd = ends[1];
   ::fcntl(writeEnd, F_SETFL, ::fcntl(writeEnd, F_GETFL) | O_NONBLOCK);
+  // A long trace goes through in fewer, larger writes, each waking the
+  // command once; where the system refuses, the pipe keeps its size.
+  ::fcntl(writeEnd, F_SETPIPE_SZ, static_cast<int>(PipeWriter::kHoldLimit));
   // Before the command starts, so that a writer that cannot be had leaves
   // no command behind.
   try {

@@ -12,7 +12,6 @@
 #include <iterator>
 #include <string_view>
 
-#include "editor/display.h"
 #include "posix/write_all.h"
 
 namespace veskar {
@@ -24,15 +23,20 @@ constexpr int kEndingSignals[] = {SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,
                                   SIGFPE,  SIGSEGV, SIGUSR1,   SIGUSR2, SIGALRM, SIGTERM,
                                   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
 
-// The keyboard modes of the run, where a terminal knows them (others ignore
-// them): the keypad in application mode (ESC =), so that its Enter arrives as
-// ESC O M and not as a LF (tmux); xterm's Alt sending ESC and the key
-// (metaSendsEscape, DECSET 1036) instead of an 8-bit character; and xterm's
-// modifyOtherKeys, which reports Ctrl with a symbol (Ctrl-minus) as
-// CSI 27;5;code~ instead of the plain symbol. Reset at every end: the normal
-// keypad, 1036 off (xterm's default), modifyOtherKeys back to xterm's setting.
-constexpr std::string_view kKeyboardModes = "\x1b=\x1b[?1036h\x1b[>4;1m";
-constexpr std::string_view kKeyboardReset = "\x1b[>4m\x1b[?1036l\x1b>";
+// A sequence the signal handlers send: kept in the state itself, so that
+// nothing they read is ever freed or moved.
+class Sequence {
+ public:
+  void assign(std::string_view bytes) {
+    size_ = bytes.size() <= sizeof bytes_ ? bytes.size() : 0;
+    for (std::size_t i = 0; i < size_; ++i) bytes_[i] = bytes[i];
+  }
+  std::string_view view() const { return {bytes_, size_}; }
+
+ private:
+  char bytes_[96] = {};
+  std::size_t size_ = 0;
+};
 
 // Everything the signal handlers touch: set before they are installed.
 struct State {
@@ -45,9 +49,9 @@ struct State {
   // What the run sends when it takes the terminal (and again when it is
   // continued in the foreground), and what undoes it.
   std::string_view hideCursor;
-  std::string_view restoreCursor;
-  std::string_view keyboardModes;
-  std::string_view keyboardReset;
+  Sequence restoreCursor;
+  Sequence keyboardModes;
+  Sequence keyboardReset;
   int wakeRead = -1;  // a byte in this pipe: an event came (SIGCONT)
   int wakeWrite = -1;
   struct sigaction previousEnding[std::size(kEndingSignals)]{};
@@ -81,8 +85,8 @@ void setTermios(int fd, int when, const struct termios& t) {
 void restoreTerminal(int when) {
   const int savedErrno = errno;
   if (state.displayFd >= 0) {
-    writeAll(state.displayFd, state.keyboardReset);
-    writeAll(state.displayFd, state.restoreCursor);
+    writeAll(state.displayFd, state.keyboardReset.view());
+    writeAll(state.displayFd, state.restoreCursor.view());
   }
   if (state.termiosSaved) setTermios(state.inputFd, when, state.saved);
   errno = savedErrno;
@@ -92,7 +96,7 @@ void restoreTerminal(int when) {
 void applyRunModes(int when) {
   if (state.termiosSaved) setTermios(state.inputFd, when, state.raw);
   if (state.displayFd >= 0) {
-    writeAll(state.displayFd, state.keyboardModes);
+    writeAll(state.displayFd, state.keyboardModes.view());
     writeAll(state.displayFd, state.hideCursor);
   }
 }
@@ -228,12 +232,13 @@ void takeTerminal(const TerminalSetup& setup) {
   state.termiosSaved = setup.inputFd >= 0 && ::tcgetattr(setup.inputFd, &state.saved) == 0;
   if (state.termiosSaved) state.raw = rawFrom(state.saved);
   const bool sequences = setup.escapeSequences && state.displayFd >= 0;
-  state.hideCursor = sequences ? hideCursorSequence() : std::string_view{};
-  state.restoreCursor = sequences ? restoreCursorSequence(setup.cursor) : std::string_view{};
-  // The keyboard modes only matter where the keys are read from the terminal.
-  const bool keyboard = sequences && state.termiosSaved;
-  state.keyboardModes = keyboard ? kKeyboardModes : std::string_view{};
-  state.keyboardReset = keyboard ? kKeyboardReset : std::string_view{};
+  state.hideCursor = sequences ? kHideCursor : std::string_view{};
+  std::string_view restore;
+  if (sequences) restore = setup.modesToCome ? kShowCursor : restoreCursorSequence(setup.cursor);
+  state.restoreCursor.assign(restore);
+  // Set once the terminal's answers are in (useTerminalModes).
+  state.keyboardModes.assign({});
+  state.keyboardReset.assign({});
 
   install(SIGINT, onInterrupt, &state.previousInterrupt);
   // A closed output pipe must not end the run without the program end.
@@ -302,6 +307,19 @@ void releaseTerminal() {
   ::sigaction(SIGPIPE, &state.previousPipe, nullptr);
 }
 
+void useTerminalModes(std::string_view set, std::string_view reset, std::string_view cursorRestore) {
+  if (!state.taken || state.displayFd < 0) return;
+  // No handler may see a sequence half written.
+  sigset_t all, old;
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &old);
+  state.keyboardModes.assign(set);
+  state.keyboardReset.assign(reset);
+  state.restoreCursor.assign(cursorRestore);
+  if (inForeground()) writeAll(state.displayFd, state.keyboardModes.view());
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
 namespace {
 
 void drainWakePipe() {
@@ -332,20 +350,20 @@ int waitForInput(int fd, int milliseconds) {
   }
 }
 
-std::optional<InputEvent> takeTerminalEvent() {
-  using Kind = InputEvent::Kind;
+std::optional<HostEvent> takeTerminalEvent() {
+  using Kind = HostEvent::Kind;
   if (breakSignalled) {
     breakSignalled = 0;
-    return InputEvent::of(Kind::ctrlBreak);
+    return HostEvent::of(Kind::ctrlBreak);
   }
   if (continueSignalled) {
     continueSignalled = 0;
     drainWakePipe();
-    return InputEvent::of(Kind::continued);
+    return HostEvent::of(Kind::continued);
   }
   if (resizeSignalled) {
     resizeSignalled = 0;
-    return InputEvent::of(Kind::resized);
+    return HostEvent::of(Kind::resized);
   }
   return std::nullopt;
 }

@@ -4,8 +4,8 @@
 // On a terminal the run is in a raw mode: no canonical input, no echo, no
 // keyboard signals (Ctrl-C, Ctrl-Z and Ctrl-\ arrive as keys), no flow control
 // (Ctrl-S and Ctrl-Q are text), no output processing (the program writes CR
-// LF itself). The keypad is in application mode and xterm sends Alt and Ctrl
-// with symbols in forms the key decoder tells apart. The cursor is hidden
+// LF itself). The keyboard modes that the terminal's answers allow (see
+// terminal_modes.h) are set once they are known. The cursor is hidden
 // outside line reading. Whatever way the run ends, the terminal gets back the
 // mode it had, its keyboard modes and its own cursor: at the normal end
 // (releaseTerminal, also after a run-time error or a break), and from the
@@ -24,6 +24,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "host/display_style.h"
 #include "host/host_event.h"
@@ -35,10 +36,20 @@ struct TerminalSetup {
   int displayFd = -1;  // where the screen is written, when it is a terminal
   CursorStyle cursor = CursorStyle::xterm;
   bool escapeSequences = true;  // false on a dumb terminal: no mode or cursor sequence is sent
+  // The terminal will be asked about itself, and its cursor restore will
+  // come with its modes: until then the shape is the user's and only the
+  // cursor is shown again.
+  bool modesToCome = false;
 };
 
 void takeTerminal(const TerminalSetup& setup);
 void releaseTerminal();
+
+// The run's keyboard modes, sent now (in the foreground) and at each
+// continue; what undoes them and the cursor's restore, sent at every end and
+// stop. Sequences longer than the room kept for the signal handlers are cut
+// to nothing.
+void useTerminalModes(std::string_view set, std::string_view reset, std::string_view cursorRestore);
 
 // Waits until fd is readable (1), the time has passed (0; -1 waits without
 // limit) or an event came (-1, errno EINTR). Events are only let in here.
@@ -46,6 +57,6 @@ int waitForInput(int fd, int milliseconds);
 
 // The most urgent event that arrived since the last call: ctrlBreak, then
 // continued, then resized; nothing when none did.
-std::optional<InputEvent> takeTerminalEvent();
+std::optional<HostEvent> takeTerminalEvent();
 
 }  // namespace veskar

@@ -8,6 +8,7 @@
 
 #include "factoring/bound.h"
 #include "factoring/divisors.h"
+#include "factoring/error_sites.h"
 
 namespace veskar::test {
 namespace {
@@ -44,14 +45,14 @@ std::vector<TestedCombination> testedCombinations(Single A, Single C, std::uint3
     for (std::uint32_t j = 0; j < factorsC.size(); ++j) {
       for (unsigned pattern = 0; pattern < 16; ++pattern) {
         const SignedSide a =
-            signedSide(A, factorsA[i], pattern / 4, ErrorSite::searchCofactorA, ErrorSite::searchProductA);
+            signedSide(A, factorsA[i], pattern / 4, site::searchCofactorA, site::searchProductA);
         if (compare(A, a.product) != 0) continue;
         const SignedSide c =
-            signedSide(C, factorsC[j], pattern % 4, ErrorSite::searchCofactorC, ErrorSite::searchProductC);
+            signedSide(C, factorsC[j], pattern % 4, site::searchCofactorC, site::searchProductC);
         if (compare(C, c.product) != 0) continue;
         const Single m =
             storeSingle(Extended(a.partner) * Extended(c.factor) + Extended(a.factor) * Extended(c.partner),
-                        ErrorSite::searchMiddleTerm);
+                        site::searchMiddleTerm);
         tested.push_back({16 * (std::uint64_t{i} * factorsC.size() + j) + pattern + 1, m});
       }
     }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "factoring/error_sites.h"
+
 namespace veskar::test {
 namespace {
 
@@ -33,15 +35,15 @@ SearchState literalFactorSearch(const SearchProblem& p, SearchEvents& events) {
   const Single outerLimit = std::fabs(p.factorBound);
   for (Single f1 = 1.0f; !(compare(f1, outerLimit) > 0); f1 = next(f1, kNextF1)) {
     const std::int32_t d1 = roundToInt32(f1, kRoundF1);
-    const std::int32_t n1 = roundToInt32(p.A, ErrorSite::searchRoundA);
+    const std::int32_t n1 = roundToInt32(p.A, site::searchRoundA);
     if (remainderInt32(n1, d1) == 0) {
-      const Single cofactorA = storeSingle(Extended(p.A) / Extended(f1), ErrorSite::searchCofactorA);
+      const Single cofactorA = storeSingle(Extended(p.A) / Extended(f1), site::searchCofactorA);
       const Single innerLimit = std::fabs(p.factorBound);
       for (Single f2 = 1.0f; !(compare(f2, innerLimit) > 0); f2 = next(f2, kNextF2)) {
         const std::int32_t d2 = roundToInt32(f2, kRoundF2);
-        const std::int32_t n2 = roundToInt32(p.C, ErrorSite::searchRoundC);
+        const std::int32_t n2 = roundToInt32(p.C, site::searchRoundC);
         if (remainderInt32(n2, d2) == 0) {
-          const Single cofactorC = storeSingle(Extended(p.C) / Extended(f2), ErrorSite::searchCofactorC);
+          const Single cofactorC = storeSingle(Extended(p.C) / Extended(f2), site::searchCofactorC);
           for (Single sP1 = 1.0f; !(compare(sP1, 2.0f) > 0); sP1 = next(sP1, kSignIndex)) {
             for (Single sQ1 = 1.0f; !(compare(sQ1, 2.0f) > 0); sQ1 = next(sQ1, kSignIndex)) {
               for (Single sP2 = 1.0f; !(compare(sP2, 2.0f) > 0); sP2 = next(sP2, kSignIndex)) {
@@ -53,14 +55,14 @@ SearchState literalFactorSearch(const SearchProblem& p, SearchEvents& events) {
                   k.Q1 = storeSingle(Extended(sign(sQ1)) * Extended(cofactorA), kSignedFactor);
                   k.P2 = storeSingle(Extended(sign(sP2)) * Extended(f2), kSignedFactor);
                   k.Q2 = storeSingle(Extended(sign(sQ2)) * Extended(cofactorC), kSignedFactor);
-                  k.productA = storeSingle(Extended(k.P1) * Extended(k.Q1), ErrorSite::searchProductA);
+                  k.productA = storeSingle(Extended(k.P1) * Extended(k.Q1), site::searchProductA);
                   if (compare(p.A, k.productA) != 0) continue;
-                  k.productC = storeSingle(Extended(k.P2) * Extended(k.Q2), ErrorSite::searchProductC);
+                  k.productC = storeSingle(Extended(k.P2) * Extended(k.Q2), site::searchProductC);
                   if (compare(p.C, k.productC) != 0) continue;
                   // middleTermTest
                   k.middleTerm =
                       storeSingle(Extended(k.Q1) * Extended(k.P2) + Extended(k.P1) * Extended(k.Q2),
-                                  ErrorSite::searchMiddleTerm);
+                                  site::searchMiddleTerm);
                   if (compare(p.B, k.middleTerm) == 0) {
                     foundFlag = 1.0f;
                   } else {

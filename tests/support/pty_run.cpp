@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -61,6 +62,7 @@ constexpr int kJobSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTI
   ::setenv("ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_sigfpe=0", 0);
   // Signals as a shell leaves them for its job.
   for (int sig : kJobSignals) ::signal(sig, SIG_DFL);
+  if (o.hangupIgnored) ::signal(SIGHUP, SIG_IGN);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -149,20 +151,20 @@ PtyRun::PtyRun(const PtyOptions& o)
   if (o.nonBlocking) ::fcntl(slave_, F_SETFL, ::fcntl(slave_, F_GETFL) | O_NONBLOCK);
   int outFd = -1;
   if (o.redirectOutput || o.copyOutput) {
-    char path[] = "/tmp/veskar-pty-out-XXXXXX";
-    outFd = ::mkstemp(path);
+    std::string path = (std::filesystem::temp_directory_path() / "veskar-pty-out-XXXXXX").string();
+    outFd = ::mkstemp(path.data());
     if (outFd < 0) throw std::runtime_error("mkstemp");
     outputPath_ = path;
   }
   int inFd = -1;
   if (!o.input.empty()) {
-    char path[] = "/tmp/veskar-pty-in-XXXXXX";
-    inFd = ::mkstemp(path);
+    std::string path = (std::filesystem::temp_directory_path() / "veskar-pty-in-XXXXXX").string();
+    inFd = ::mkstemp(path.data());
     if (inFd < 0 || ::write(inFd, o.input.data(), o.input.size()) != static_cast<ssize_t>(o.input.size())) {
       throw std::runtime_error("input file");
     }
     ::lseek(inFd, 0, SEEK_SET);
-    ::unlink(path);
+    ::unlink(path.c_str());
   }
   int pidPipe[2];
   if (::pipe2(pidPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");

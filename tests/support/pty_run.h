@@ -38,6 +38,8 @@ struct PtyOptions {
   std::chrono::milliseconds answerDelay{0};
   // Typed before the program starts, while the terminal is still canonical.
   std::string typedBeforeStart;
+  // Started with SIGHUP ignored, as nohup starts a program.
+  bool hangupIgnored = false;
 };
 
 class PtyRun {

@@ -8,6 +8,8 @@ std::optional<RunTimeError> raisedError(const std::function<void()>& f) {
     f();
   } catch (const RunTimeError& e) {
     return e;
+  } catch (const Overflow& e) {
+    return RunTimeError{ErrorNumber::overflow, e.site};
   }
   return std::nullopt;
 }

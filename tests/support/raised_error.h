@@ -9,7 +9,8 @@
 
 namespace veskar::test {
 
-// The RunTimeError that f threw, or nullopt when f returned normally.
+// The RunTimeError that f threw (an Overflow of the arithmetic as the error
+// "Overflow" at its site), or nullopt when f returned normally.
 std::optional<RunTimeError> raisedError(const std::function<void()>& f);
 
 }  // namespace veskar::test

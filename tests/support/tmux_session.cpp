@@ -5,9 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "support/tools.h"
 
 namespace veskar::test {
 namespace {
@@ -25,12 +28,19 @@ std::string quoted(const std::string& text) {
   return out + "'";
 }
 
+const std::string& tmuxPath() {
+  static const std::string path = findTool("tmux");
+  return path;
+}
+
 }  // namespace
+
+std::string TmuxSession::unavailable() { return tmuxPath().empty() ? "no tmux on PATH (Debian: tmux)" : ""; }
 
 // The server's socket in a directory of its own, removed with it.
 TmuxSession::TmuxSession(const std::string& command, int cols, int rows) {
-  char dir[] = "/tmp/veskar-tmux-XXXXXX";
-  if (!::mkdtemp(dir)) throw std::runtime_error("mkdtemp");
+  std::string dir = (std::filesystem::temp_directory_path() / "veskar-tmux-XXXXXX").string();
+  if (!::mkdtemp(dir.data())) throw std::runtime_error("mkdtemp");
   dir_ = dir;
   socket_ = dir_ + "/socket";
   run("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " + quoted(command));
@@ -44,7 +54,7 @@ TmuxSession::~TmuxSession() {
 
 std::string TmuxSession::run(const std::string& args) {
   // No configuration file: the server's defaults, whoever runs the test.
-  const std::string line = "tmux -S " + socket_ + " -f /dev/null " + args + " 2>/dev/null";
+  const std::string line = quoted(tmuxPath()) + " -S " + socket_ + " -f /dev/null " + args + " 2>/dev/null";
   FILE* pipe = ::popen(line.c_str(), "r");
   if (!pipe) throw std::runtime_error("tmux");
   std::string out;

@@ -13,6 +13,9 @@ namespace veskar::test {
 
 class TmuxSession {
  public:
+  // Empty where tmux can be run; else why not, for the test's skip message.
+  static std::string unavailable();
+
   TmuxSession(const std::string& command, int cols, int rows);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;

@@ -11,12 +11,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "support/process_watch.h"
 #include "support/pty_run.h"
+#include "support/tools.h"
 
 extern char** environ;
 
@@ -25,15 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kDeadline{15000};
-
-bool onPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    if (::access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
 
 std::string fileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -47,6 +40,8 @@ std::string fileText(const std::string& path) {
 // keepFd stays open in the child under its own number.
 pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int outFd,
             const std::string& errPath, int keepFd = -1) {
+  // Looked up before the fork: the child only calls what is safe there.
+  const std::string program = findTool(argv[0]);
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   ::setpgid(0, 0);
@@ -66,7 +61,7 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  ::execvp(args[0], args.data());
+  if (!program.empty()) ::execv(program.c_str(), args.data());
   _exit(127);
 }
 
@@ -109,13 +104,13 @@ void stop(pid_t pid) {
 
 XtermSession::XtermSession(const XtermOptions& options) {
   for (const char* tool : {"Xvfb", "xterm", "xdotool"}) {
-    if (!onPath(tool)) {
+    if (findTool(tool).empty()) {
       unavailable_ = std::string("X cannot start: no ") + tool + " on PATH";
       return;
     }
   }
-  char dir[] = "/tmp/veskar-xterm-XXXXXX";
-  if (!::mkdtemp(dir)) {
+  std::string dir = (std::filesystem::temp_directory_path() / "veskar-xterm-XXXXXX").string();
+  if (!::mkdtemp(dir.data())) {
     unavailable_ = "X cannot start: no scratch directory";
     return;
   }

@@ -6,17 +6,18 @@
 
 #include "factoring/bound.h"
 #include "factoring/divisors.h"
+#include "factoring/error_sites.h"
 
 namespace veskar::test {
 
 std::optional<Single> middleTermOfPair(Single A, Single C, std::uint32_t f1, std::uint32_t f2) {
   const auto p1 = static_cast<Single>(f1);
   const auto p2 = static_cast<Single>(f2);
-  const Single q1 = storeSingle(Extended(A) / Extended(p1), ErrorSite::searchCofactorA);
-  const Single q2 = storeSingle(Extended(C) / Extended(p2), ErrorSite::searchCofactorC);
-  if (compare(A, storeSingle(Extended(p1) * Extended(q1), ErrorSite::searchProductA)) != 0) return {};
-  if (compare(C, storeSingle(Extended(p2) * Extended(q2), ErrorSite::searchProductC)) != 0) return {};
-  return storeSingle(Extended(q1) * Extended(p2) + Extended(p1) * Extended(q2), ErrorSite::searchMiddleTerm);
+  const Single q1 = storeSingle(Extended(A) / Extended(p1), site::searchCofactorA);
+  const Single q2 = storeSingle(Extended(C) / Extended(p2), site::searchCofactorC);
+  if (compare(A, storeSingle(Extended(p1) * Extended(q1), site::searchProductA)) != 0) return {};
+  if (compare(C, storeSingle(Extended(p2) * Extended(q2), site::searchProductC)) != 0) return {};
+  return storeSingle(Extended(q1) * Extended(p2) + Extended(p1) * Extended(q2), site::searchMiddleTerm);
 }
 
 SearchProblem ZeroRoundedProblems::next() {

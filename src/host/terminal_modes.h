@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+// The modes a terminal gets for the run, as the host sets them, and what
+// gives the user's own back.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace veskar {
+
+struct TerminalModes {
+  std::string set;            // sent when the run takes the terminal and when it continues
+  std::string reset;          // sent at every end and stop: what the user had
+  std::string cursorRestore;  // the user's cursor shape, and the cursor shown
+  // Whether the terminal rewraps its rows on a resize, where its kind says.
+  std::optional<bool> rewraps;
+};
+
+}  // namespace veskar

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+// The number texts of one problem's trace, each made once: a value met
+// again, or its negative, takes the text kept for its magnitude. The text of
+// -x is that of x with its sign position "-", since the digits are those of
+// the magnitude in either case.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "numbers/arith.h"
+
+namespace veskar {
+
+// A number's text as formatNumber makes it, with the blank a print item adds
+// after it: 3 to 14 characters.
+struct NumberText {
+  char text[14];
+  std::uint8_t length;
+};
+
+class NumberTexts {
+ public:
+  NumberTexts();
+  // The text of value, made at its magnitude's first call.
+  NumberText of(Single value);
+
+ private:
+  struct Entry {
+    std::uint32_t key;  // the magnitude's bits; kEmpty for none
+    NumberText text;
+  };
+  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;  // a NaN's bits: never a value's
+
+  Entry& find(std::uint32_t key);
+  void grow();
+
+  std::vector<Entry> entries_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace veskar
