@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console/runtime.h"
 #include "support/pty_run.h"
@@ -231,54 +233,47 @@ TEST_P(OnTerminal, The255thCharacterFitsAndThe256thIsRefused) {
   breakAndEnd();
 }
 
-TEST_P(OnTerminal, BackspaceAtPositionZeroDeletesTheFirstCharacter) {
-  start();
-  run_->type("abc");
-  run_->type(kHome);
-  run_->type(kBackspace);
-  expectShows("bc", 0);
-  breakAndEnd();
-}
+// The editing keys through the whole pipeline (decoder, editor, display),
+// one line after another in one run; the editor's own table has every rule.
+// Each line starts empty, in overwrite mode, as Esc leaves it.
+struct EditStep {
+  std::string keys;
+  std::string_view shown;  // the line then
+  std::size_t cursor;
+  std::optional<CursorShape> shape = std::nullopt;  // checked where given
+};
+struct EditCase {
+  std::string_view name;
+  std::vector<EditStep> steps;
+};
 
-TEST_P(OnTerminal, RightAtTheEndEntersABlank) {
+TEST_P(OnTerminal, EditingKeysOnTheScreen) {
+  const std::string right(kRight);
+  const EditCase cases[] = {
+      {"Backspace at the start deletes the first character",
+       {{"abc" + std::string(kHome) + "\x7f", "bc", 0}}},
+      {"Right at the end enters a blank", {{"ab" + right, "ab ", 3}, {"c", "ab c", 4}}},
+      {"Insert, then Left overwrites again",
+       {{"abc" + std::string(kInsert), "abc", 3, CursorShape::block},
+        {std::string(kLeft) + "Z", "abZ", 3, CursorShape::underline}}},
+      {"Tab at position 3 overwrites 5",
+       {{"abcdefghij" + std::string(kHome) + right + right + right + "\t", "abc     ij", 8}}},
+      {"Esc erases the text and returns to the start",
+       {{"12345", "12345", 5}, {"\x1b", "", 0}, {"7", "7", 1}}},
+  };
   start();
-  run_->type("ab");
-  run_->type(kRight);
-  expectShows("ab ", 3);
-  run_->type("c");
-  expectShows("ab c", 4);
-  breakAndEnd();
-}
-
-TEST_P(OnTerminal, InsertThenLeftOverwritesAgain) {
-  start();
-  run_->type("abc");
-  run_->type(kInsert);
-  EXPECT_TRUE(run_->waitFor([&] { return screen().cursorShape == CursorShape::block; }));
-  run_->type(kLeft);
-  run_->type("Z");
-  expectShows("abZ", 3);
-  EXPECT_EQ(screen().cursorShape, CursorShape::underline);
-  breakAndEnd();
-}
-
-TEST_P(OnTerminal, TabAtPositionThreeOverwritesFive) {
-  start();
-  run_->type("abcdefghij");
-  run_->type(std::string(kHome) + std::string(kRight) + std::string(kRight) + std::string(kRight));
-  run_->type("\t");
-  expectShows("abc     ij", 8);
-  breakAndEnd();
-}
-
-TEST_P(OnTerminal, EscErasesTheTextAndReturnsToTheStart) {
-  start();
-  run_->type("12345");
-  expectShows("12345", 5);
-  run_->type("\x1b");
-  expectShows("", 0);
-  run_->type("7");
-  expectShows("7", 1);
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const EditStep& step : c.steps) {
+      run_->type(step.keys);
+      expectShows(step.shown, step.cursor);
+      if (step.shape) {
+        EXPECT_TRUE(run_->waitFor([&] { return screen().cursorShape == *step.shape; })) << screen().dump();
+      }
+    }
+    run_->type("\x1b");
+    expectShows("", 0);
+  }
   breakAndEnd();
 }
 
