@@ -83,6 +83,10 @@ constexpr rlim_t kSizeLimit = 1024;
 class FaultRun : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Input written after the program has ended (it stopped at a failed
+    // write) meets a pipe without a reader: EPIPE for the feeder, not the
+    // end of the test.
+    ::signal(SIGPIPE, SIG_IGN);
     std::string pattern = (fs::temp_directory_path() / "veskar-faults-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
