@@ -108,8 +108,7 @@ PosixHost::~PosixHost() {
 }
 
 void PosixHost::beginRun() {
-  if (runStarted_) return;
-  runStarted_ = true;
+  if (hold_) return;
   TerminalSetup setup;
   setup.inputFd = inputIsConsole_ ? STDIN_FILENO : -1;
   setup.displayFd = displayFd_;
@@ -119,7 +118,7 @@ void PosixHost::beginRun() {
   struct termios before {};
   const bool canonical =
       inputIsConsole_ && ::tcgetattr(STDIN_FILENO, &before) == 0 && (before.c_lflag & ICANON) != 0;
-  takeTerminal(setup);
+  hold_.emplace(setup);
   int waiting = 0;
   if (canonical && ::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0) {
     cookedBytes_ = static_cast<std::size_t>(waiting);
@@ -127,12 +126,11 @@ void PosixHost::beginRun() {
 }
 
 void PosixHost::endRun() {
-  if (!runStarted_) return;
-  runStarted_ = false;
+  if (!hold_) return;
   // The program end has flushed and reported; what is left here is lost
   // with the output.
   writeBuffered();
-  releaseTerminal();
+  hold_.reset();
 }
 
 void PosixHost::writeOut(std::string_view bytes) {

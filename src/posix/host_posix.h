@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "posix/terminal.h"
 
 namespace veskar {
 
@@ -68,7 +69,7 @@ class PosixHost final : public Host {
   // in canonical mode, which made a LF of each Enter: so many bytes of them
   // are still to be read.
   std::size_t cookedBytes_ = 0;
-  bool runStarted_ = false;
+  std::optional<TerminalHold> hold_;  // from beginRun to endRun
 };
 
 }  // namespace veskar

@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "posix/printer_terminal_guard.h"
+#include "posix/signals.h"
 #include "posix/write_all.h"
 
 extern char** environ;
@@ -81,38 +82,27 @@ void sleepFor(milliseconds duration) {
 // blocked: its SIGPIPE goes with it.)
 class PipeSignalHeld {
  public:
-  PipeSignalHeld() {
-    const sigset_t set = pipeSignal();
-    ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
-    wasPending_ = pending();
-  }
+  PipeSignalHeld() = default;
+  // Before the mask is put back (the member after this body).
   ~PipeSignalHeld() {
-    if (!wasPending_) {
-      const sigset_t set = pipeSignal();
-      const timespec noWait{0, 0};
-      while (pending() && ::sigtimedwait(&set, nullptr, &noWait) < 0 && errno == EINTR) {
-      }
+    if (wasPending_) return;
+    const sigset_t set = signalSet({SIGPIPE});
+    const timespec noWait{0, 0};
+    while (pending() && ::sigtimedwait(&set, nullptr, &noWait) < 0 && errno == EINTR) {
     }
-    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
   }
   PipeSignalHeld(const PipeSignalHeld&) = delete;
   PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
 
  private:
-  static sigset_t pipeSignal() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGPIPE);
-    return set;
-  }
   static bool pending() {
     sigset_t set;
     ::sigpending(&set);
     return sigismember(&set, SIGPIPE) == 1;
   }
 
-  sigset_t previous_;
-  bool wasPending_ = false;
+  const ScopedSignalMask held_{SIG_BLOCK, signalSet({SIGPIPE})};
+  const bool wasPending_ = pending();  // once blocked
 };
 
 // How often the wait for a command looks whether it has ended.
@@ -125,32 +115,20 @@ extern "C" void onWaitInterrupt(int) { waitInterrupted = 1; }
 // ends until the wait is over; outside the waits it stays blocked.
 class InterruptCatch {
  public:
-  InterruptCatch() {
+  // Blocked first, then caught (no restart: the wait returns at once); put
+  // back the other way round.
+  InterruptCatch() : letIn_(blocked_.previous()) {
     waitInterrupted = 0;
-    struct sigaction onInt {};
-    onInt.sa_handler = onWaitInterrupt;
-    sigemptyset(&onInt.sa_mask);
-    onInt.sa_flags = 0;  // no restart: the wait returns at once
-    sigset_t intOnly;
-    sigemptyset(&intOnly);
-    sigaddset(&intOnly, SIGINT);
-    ::sigprocmask(SIG_BLOCK, &intOnly, &previousMask_);
-    ::sigaction(SIGINT, &onInt, &previousAction_);
-    letIn_ = previousMask_;
     sigdelset(&letIn_, SIGINT);
-  }
-  ~InterruptCatch() {
-    ::sigaction(SIGINT, &previousAction_, nullptr);
-    ::sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
   }
   InterruptCatch(const InterruptCatch&) = delete;
   InterruptCatch& operator=(const InterruptCatch&) = delete;
   const sigset_t* letIn() const { return &letIn_; }
 
  private:
-  sigset_t previousMask_;
+  const ScopedSignalMask blocked_{SIG_BLOCK, signalSet({SIGINT})};
+  const ScopedSignalHandler caught_{SIGINT, onWaitInterrupt};
   sigset_t letIn_;
-  struct sigaction previousAction_ {};
 };
 
 // Waits for the command until the deadline. With catcher, a SIGINT ends the
@@ -333,13 +311,9 @@ bool LinuxPrinterDevice::startCommand(const std::string& command) {
   // program has set them for its own run (SIGPIPE ignored, SIGINT caught).
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
+  const sigset_t defaults = signalSet({SIGPIPE, SIGINT});
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  sigset_t none;
-  sigemptyset(&none);
+  const sigset_t none = signalSet({});
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
