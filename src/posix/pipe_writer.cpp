@@ -85,8 +85,14 @@ void PipeWriter::wake() {
   }
 }
 
+bool PipeWriter::droppedBytes() {
+  const std::lock_guard lock(mutex_);
+  return dropped_;
+}
+
 void PipeWriter::markGone() {
   gone_ = true;
+  dropped_ = dropped_ || !held_.empty();
   held_.clear();
   writing_.clear();
   written_ = 0;
