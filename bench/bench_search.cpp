@@ -4,6 +4,7 @@
 // them, so the figures are those of the search, not of the printing.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "factoring/bound.h"
@@ -44,6 +45,15 @@ constexpr Problem kProblems[] = {
     {"0.02,1,735134400", 0.02f, 1, 735134400, true, false, true},
     {"720720,1,0.4", 720720, 1, 0.4f, true, true, true},
     {"1470268800,1509929984,0.3", 1470268800, 1509929984, 0.3f, true, false, true},  // found in a late row
+    // Both coefficients with over a thousand divisors up to the bound, trace
+    // off: each row tries the divisors inside its windows. The plain loops
+    // would take hours; the enumeration of every pair is timed once.
+    {"-1643241600,-1,-1643241600", -1643241600.0f, -1, -1643241600.0f, true, false, true},
+    {"1470268800,-1,-1989187200", 1470268800, -1, -1989187200.0f, true, false, true},
+    {"2147483520,0,2147483520", 2147483520.0f, 0, 2147483520.0f, true, false, true},
+    {"-1470268800,1E9,-1989187200", -1470268800.0f, 1e9f, -1989187200.0f, true, false, true},
+    {"1470268800,-3.3234545E+16,-1989187200", 1470268800, -3.3234545e16f, -1989187200.0f, true, false,
+     true},  // found in the last row
 };
 
 void run(benchmark::State& state, SearchState (*search)(const SearchProblem&, SearchEvents&),
@@ -69,9 +79,11 @@ void registerAll() {
     })->Unit(benchmark::kMicrosecond);
   }
   // Before the windows: the same problems enumerated pair by pair, as with
-  // the trace on (only where that takes seconds, not minutes).
+  // the trace on (only where that takes seconds, not minutes: one of the
+  // coefficients is not the one that rounds to 0).
   for (const Problem& p : kProblems) {
-    if (!p.traceOff || !p.loopsAffordable) continue;
+    const bool zeroRounded = std::fabs(p.A) < 0.5f || std::fabs(p.C) < 0.5f;
+    if (!p.traceOff || (zeroRounded && !p.loopsAffordable)) continue;
     benchmark::RegisterBenchmark((std::string("search, every pair/") + p.name).c_str(),
                                  [&p](benchmark::State& s) { run(s, &factorSearch, p, true); })
         ->Unit(benchmark::kMicrosecond)

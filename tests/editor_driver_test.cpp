@@ -38,32 +38,35 @@ struct AtPrompt {
   Console console;
 };
 
-TEST(RedirectedKeys, BytesActAsKeysAndCrAccepts) {
-  MemoryHost host(
-      "12\b3\x0b\x12"
-      "9\r\nrest");
-  EXPECT_EQ(readFrom(host), "913");
-  // The accepted text is written once, whole, after the prompt.
-  EXPECT_EQ(host.out, "913");
-  EXPECT_EQ(host.unread(), 5u);  // the LF waits for the next line, where it is ignored
-}
-
-TEST(RedirectedKeys, LineFeedIsIgnored) {
-  MemoryHost host("1\n2\n\r");
-  EXPECT_EQ(readFrom(host), "12");
-}
-
-TEST(RedirectedKeys, EachCharacterPast255IsRefusedAlone) {
-  MemoryHost host(std::string(300, 'a') + "\b\bbc\r");
-  EXPECT_EQ(readFrom(host), std::string(253, 'a') + "bc");
-  // Both streams redirected: the bells go nowhere.
-  EXPECT_EQ(host.out, std::string(253, 'a') + "bc");
-}
-
-TEST(RedirectedKeys, EscapeSequenceBytesAreSingleKeys) {
-  // ESC clears, '[' and 'D' are characters: no key decoding on a file.
-  MemoryHost host("ab\x1b[D\x7f\r");
-  EXPECT_EQ(readFrom(host), "[D\x7f");
+// Redirected input is read byte by byte, each byte the key of its code; the
+// accepted text is written once, whole, after the prompt (both streams
+// redirected: bells and the editing go nowhere).
+TEST(RedirectedKeys, BytesActAsTheKeysOfTheirCodes) {
+  const struct {
+    std::string_view name;
+    std::string input;
+    std::string text;
+    std::size_t unread = 0;  // bytes left for the next line
+  } cases[] = {
+      // Backspace, Ctrl-K (Home), Ctrl-R (Insert); the LF after CR waits for
+      // the next line, where it is ignored.
+      {"bytes act as keys and CR accepts",
+       "12\b3\x0b\x12"
+       "9\r\nrest",
+       "913", 5},
+      {"a line feed is ignored", "1\n2\n\r", "12"},
+      {"each character past 255 is refused alone", std::string(300, 'a') + "\b\bbc\r",
+       std::string(253, 'a') + "bc"},
+      // ESC clears, '[' and 'D' are characters: no key decoding on a file.
+      {"an escape sequence's bytes are single keys", "ab\x1b[D\x7f\r", "[D\x7f"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryHost host(c.input);
+    EXPECT_EQ(readFrom(host), c.text);
+    EXPECT_EQ(host.out, c.text);
+    EXPECT_EQ(host.unread(), c.unread);
+  }
 }
 
 TEST(RedirectedKeys, EndOfInputIsInputPastEndAtTheEntrysSite) {

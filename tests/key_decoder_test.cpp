@@ -77,7 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"F1Rxvt", "\x1b[11~", fkey(1), 0}, DecodeCase{"F5", "\x1b[15~", fkey(5), 0},
         DecodeCase{"F6", "\x1b[17~", fkey(6), 0}, DecodeCase{"F10", "\x1b[21~", fkey(10), 0},
         DecodeCase{"F12", "\x1b[24~", fkey(12), 0}, DecodeCase{"CtrlF12", "\x1b[24;5~", fkey(12, kCtrl), 0},
+        DecodeCase{"F11", "\x1b[23~", fkey(11), 0},
         DecodeCase{"F13IsShiftF3", "\x1b[25~", fkey(3, kShift), 0},
+        DecodeCase{"F15IsShiftF5", "\x1b[28~", fkey(5, kShift), 0},
+        DecodeCase{"F17IsShiftF7", "\x1b[31~", fkey(7, kShift), 0},
         DecodeCase{"F20IsShiftF10", "\x1b[34~", fkey(10, kShift), 0},
         DecodeCase{"RxvtCtrlF2", "\x1b[12^", fkey(2, kCtrl), 0}, DecodeCase{"LinuxF1", "\x1b[[A", fkey(1), 0},
         DecodeCase{"LinuxF5", "\x1b[[E", fkey(5), 0}, DecodeCase{"ShiftTab", "\x1b[Z", named(K::shiftTab), 0},
@@ -98,6 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"EscThenControlKey", "\x1b\t", byte(27), 1},
         // rxvt and st send Alt-Enter as ESC CR.
         DecodeCase{"AltEnter", "\x1b\r", byte(13, kAlt), 0},
+        // st outside the application keypad.
+        DecodeCase{"StDelete", "\x1b[P", named(K::del), 0},
+        DecodeCase{"StInsert", "\x1b[4h", named(K::insert), 0},
+        DecodeCase{"StCtrlEnd", "\x1b[J", named(K::end, kCtrl), 0},
+        DecodeCase{"StShiftDelete", "\x1b[2K", named(K::del, kShift), 0},
+        DecodeCase{"XtermShiftF1", "\x1b[1;2P", fkey(1, kShift), 0},
         DecodeCase{"AltEnterAsLineFeed", "\x1b\n", byte(13, kAlt), 0},
         DecodeCase{"AltCapitalP", "\x1bPx", byte('P', kAlt), 2},
         DecodeCase{"AltCapitalPThenDigit", "\x1bP1x", byte('P', kAlt), 2},
@@ -153,7 +162,11 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
       "\x1b[?1;2$x",   // not a mode report
       "\x1b[1;5X",     // an unknown final
       "\x1b[99~",      // an unknown number
+      "\x1b[16~",      // the gaps between the function keys' numbers
+      "\x1b[22~",     "\x1b[27~", "\x1b[30~",
       "\x1b[1 q",      // with an intermediate byte
+      "\x1b[3h",       // a mode set, not st's Insert
+      "\x1b[1J",       // an erase, not st's Ctrl-End
       "\x1bOz",        // an unknown SS3 final
       "\x1b[[Z",       // Linux form, unknown key
       "\xe2\x82\xac",  // a character the console cannot show (the euro sign)

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The windowed search against the literal loops on a larger sample than the
 // everyday suite's: problems where A or C rounds to 0 with bounds up to 2^24
-// (the largest with few divisors, so that the loops stay affordable), and the
-// worst cases of the plain loops that the loops can still finish. Every
-// progress line, the outcome, the accepted candidate and the count of
-// combinations must agree. About two minutes on one core.
+// (the largest with few divisors, so that the loops stay affordable), the
+// worst cases of the plain loops that the loops can still finish, and
+// composite coefficients on both sides. Where the loops would take hours (A
+// and C near 2^31 with over a thousand divisors each), the windows are
+// compared with the enumeration of every pair that the trace uses, itself
+// compared with the loops by the everyday suite. Every progress line, the
+// outcome, the accepted candidate and the count of combinations must agree.
+// About three minutes on one core.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -12,7 +16,9 @@
 #include <vector>
 
 #include "factoring/bound.h"
+#include "factoring/divisors.h"
 #include "factoring/search.h"
+#include "support/composite_problems.h"
 #include "support/literal_search.h"
 #include "support/search_log.h"
 #include "support/zero_rounded.h"
@@ -27,7 +33,15 @@ class Lines final : public SearchEvents {
   std::vector<Single> counts;
 };
 
-bool agree(const SearchProblem& p) {
+// The trace's way: every passing pair, every rejected candidate reported.
+SearchState everyPair(const SearchProblem& p, SearchEvents& events) {
+  SearchProblem traced = p;
+  traced.tracing = true;
+  return factorSearch(traced, events);
+}
+
+bool agree(const SearchProblem& p,
+           SearchState (*reference)(const SearchProblem&, SearchEvents&) = &test::literalFactorSearch) {
   Lines realLines;
   Lines literalLines;
   const auto begin = std::chrono::steady_clock::now();
@@ -35,7 +49,7 @@ bool agree(const SearchProblem& p) {
   const double realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   // The windows answer at once; a slow search means they were not narrow.
   if (realSeconds > 0.05) std::printf("slow: %.9g, %.9g, %.9g took %.3f s\n", p.A, p.B, p.C, realSeconds);
-  const SearchState literal = test::literalFactorSearch(p, literalLines);
+  const SearchState literal = reference(p, literalLines);
   const bool same = real.found == literal.found &&
                     (!real.found || test::sameCandidate(real.candidate, literal.candidate)) &&
                     real.combinationsTried == literal.combinationsTried &&
@@ -94,6 +108,42 @@ int main() {
   // Many smaller ones.
   test::ZeroRoundedProblems many(12, 1e6, 1 << 20);
   for (int i = 0; i < 6000; ++i) check(many.next());
+  stage("zero-rounded sample");
+  // Composite coefficients on both sides, with larger bounds than the
+  // everyday suite's.
+  test::CompositeProblems composite(13, 3e7);
+  for (int i = 0; i < 1500; ++i) check(composite.next());
+  stage("composite sample");
+  // Highly composite A and C near 2^31, every sign, against every pair: B
+  // that no pair gives, and real middle terms of early, middle and late
+  // pairs, with their neighbouring singles.
+  const Single kNear31[] = {1470268800, 1643241600, 1989187200, 2147483520};
+  auto bothWays = [&](const SearchProblem& p) {
+    ++checked;
+    if (!agree(p, &everyPair)) ++failures;
+  };
+  for (const Single a : kNear31) {
+    for (const Single c : kNear31) {
+      for (const Single sign : {1.0f, -1.0f}) {
+        const Single A = a;
+        const Single C = sign * c;
+        const std::uint32_t passes = candidatePasses(boundProduct(A, C));
+        const PassingCandidates rows(static_cast<std::int32_t>(A), passes);
+        const PassingCandidates columns(static_cast<std::int32_t>(C), passes);
+        std::vector<Single> bs = {0.0f, 1.0f, -1.0f, 3.0f, 0.5f, 1e9f};
+        for (const std::uint32_t i : {0u, rows.size() / 2, rows.size() - 1}) {
+          for (const std::uint32_t j : {0u, columns.size() - 1}) {
+            if (const auto m = test::middleTermOfPair(A, C, rows[i], columns[j])) {
+              bs.push_back(*m);
+              bs.push_back(std::nextafter(*m, INFINITY));
+            }
+          }
+        }
+        for (const Single B : bs) bothWays(problemOf(A, B, C));
+      }
+    }
+  }
+  stage("near 2^31 against every pair");
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("%d problems, %d differ, %.0f s\n", checked, failures, seconds);
   return failures == 0 ? 0 : 1;

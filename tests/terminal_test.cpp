@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console/runtime.h"
 #include "support/pty_run.h"
@@ -231,54 +233,47 @@ TEST_P(OnTerminal, The255thCharacterFitsAndThe256thIsRefused) {
   breakAndEnd();
 }
 
-TEST_P(OnTerminal, BackspaceAtPositionZeroDeletesTheFirstCharacter) {
-  start();
-  run_->type("abc");
-  run_->type(kHome);
-  run_->type(kBackspace);
-  expectShows("bc", 0);
-  breakAndEnd();
-}
+// The editing keys through the whole pipeline (decoder, editor, display),
+// one line after another in one run; the editor's own table has every rule.
+// Each line starts empty, in overwrite mode, as Esc leaves it.
+struct EditStep {
+  std::string keys;
+  std::string_view shown;  // the line then
+  std::size_t cursor;
+  std::optional<CursorShape> shape = std::nullopt;  // checked where given
+};
+struct EditCase {
+  std::string_view name;
+  std::vector<EditStep> steps;
+};
 
-TEST_P(OnTerminal, RightAtTheEndEntersABlank) {
+TEST_P(OnTerminal, EditingKeysOnTheScreen) {
+  const std::string right(kRight);
+  const EditCase cases[] = {
+      {"Backspace at the start deletes the first character",
+       {{"abc" + std::string(kHome) + "\x7f", "bc", 0}}},
+      {"Right at the end enters a blank", {{"ab" + right, "ab ", 3}, {"c", "ab c", 4}}},
+      {"Insert, then Left overwrites again",
+       {{"abc" + std::string(kInsert), "abc", 3, CursorShape::block},
+        {std::string(kLeft) + "Z", "abZ", 3, CursorShape::underline}}},
+      {"Tab at position 3 overwrites 5",
+       {{"abcdefghij" + std::string(kHome) + right + right + right + "\t", "abc     ij", 8}}},
+      {"Esc erases the text and returns to the start",
+       {{"12345", "12345", 5}, {"\x1b", "", 0}, {"7", "7", 1}}},
+  };
   start();
-  run_->type("ab");
-  run_->type(kRight);
-  expectShows("ab ", 3);
-  run_->type("c");
-  expectShows("ab c", 4);
-  breakAndEnd();
-}
-
-TEST_P(OnTerminal, InsertThenLeftOverwritesAgain) {
-  start();
-  run_->type("abc");
-  run_->type(kInsert);
-  EXPECT_TRUE(run_->waitFor([&] { return screen().cursorShape == CursorShape::block; }));
-  run_->type(kLeft);
-  run_->type("Z");
-  expectShows("abZ", 3);
-  EXPECT_EQ(screen().cursorShape, CursorShape::underline);
-  breakAndEnd();
-}
-
-TEST_P(OnTerminal, TabAtPositionThreeOverwritesFive) {
-  start();
-  run_->type("abcdefghij");
-  run_->type(std::string(kHome) + std::string(kRight) + std::string(kRight) + std::string(kRight));
-  run_->type("\t");
-  expectShows("abc     ij", 8);
-  breakAndEnd();
-}
-
-TEST_P(OnTerminal, EscErasesTheTextAndReturnsToTheStart) {
-  start();
-  run_->type("12345");
-  expectShows("12345", 5);
-  run_->type("\x1b");
-  expectShows("", 0);
-  run_->type("7");
-  expectShows("7", 1);
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const EditStep& step : c.steps) {
+      run_->type(step.keys);
+      expectShows(step.shown, step.cursor);
+      if (step.shape) {
+        EXPECT_TRUE(run_->waitFor([&] { return screen().cursorShape == *step.shape; })) << screen().dump();
+      }
+    }
+    run_->type("\x1b");
+    expectShows("", 0);
+  }
   breakAndEnd();
 }
 
@@ -502,6 +497,58 @@ TEST_P(OnTerminal, StopRestoresAndContinueSetsRawModeAndRedrawsTheLine) {
   breakAndEnd();
 }
 
+// A terminal that gets keyboard modes (tmux, by $TMUX): they are set before
+// the first line, undone by every end and by a stop, set again on continue.
+TEST_P(OnTerminal, KeyboardModesAreUndoneByEveryEndAndStop) {
+  constexpr std::string_view kSet = "\x1b=\x1b[>4;1m";
+  constexpr std::string_view kReset = "\x1b[>4m\x1b>";
+  // How often a sequence stands in what the terminal received.
+  const auto count = [&](std::string_view what) {
+    int n = 0;
+    for (std::size_t at = run_->received().find(what); at != std::string::npos;
+         at = run_->received().find(what, at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  const auto endsWithTheReset = [&] {
+    const std::string& r = run_->received();
+    const std::size_t reset = r.rfind(kReset);
+    return reset != std::string::npos && reset > r.rfind(kSet) &&
+           r.find("\x1b[?25h", reset) != std::string::npos;
+  };
+  for (const int sig : {0, SIGTERM, SIGHUP, SIGTSTP}) {
+    SCOPED_TRACE(sig == 0 ? "normal end" : strsignal(sig));
+    readings_ = 0;
+    PtyOptions o = options();
+    o.env = {"TMUX=/tmp/tmux-0/default,1,0"};
+    start(o);
+    EXPECT_EQ(count(kSet), 1);
+    EXPECT_EQ(count(kReset), 0);
+    run_->type("0\r");
+    waitReading(kCoefficientPrompt);
+    if (sig == SIGTSTP) {
+      run_->signal(SIGTSTP);
+      ASSERT_TRUE(run_->waitStopped());
+      EXPECT_TRUE(run_->waitFor([&] { return endsWithTheReset(); })) << run_->received();
+      run_->signal(SIGCONT);
+      EXPECT_TRUE(run_->waitFor([&] { return count(kSet) == 2; }));
+      EXPECT_FALSE(endsWithTheReset());
+      breakAndEnd();
+    } else if (sig != 0) {
+      run_->signal(sig);
+      ASSERT_TRUE(WIFSIGNALED(run_->waitExit()));
+    } else {
+      run_->type("1,5,6\r");
+      waitReading("(Y/N) ? ");
+      run_->type("n\r");
+      ASSERT_TRUE(WIFEXITED(run_->waitExit()));
+    }
+    EXPECT_TRUE(run_->waitFor([&] { return endsWithTheReset(); })) << run_->received();
+    EXPECT_EQ(count(kReset), sig == SIGTSTP ? 2 : 1);
+  }
+}
+
 // 255 characters on 8 rows of 30: the line is taller than the screen, and
 // Home must still reach its start, the edit land there.
 TEST_P(OnTerminal, LineTallerThanTheScreen) {
@@ -633,6 +680,9 @@ TEST_P(OnTerminal, LoneCtrlDAtALiveTerminalIsTyped) {
   start();
   run_->type("1");
   expectShows("1", 1);
+  // (With standard output redirected, the first key asks where the line
+  // starts: that answer is in first.)
+  ASSERT_TRUE(run_->waitFor([&] { return !run_->answersOnTheWay() && run_->waitingForInput(); }));
   const int asked = screen().cursorReports;
   run_->type("\x04");
   expectShows("1\u2666", 2);
@@ -643,6 +693,40 @@ TEST_P(OnTerminal, LoneCtrlDAtALiveTerminalIsTyped) {
       "1\u2666"
       "2",
       3);
+  breakAndEnd();
+}
+
+// Behind a slow link (ssh over a slow line) every answer comes 1.5 s late,
+// past the first second: the character set question at start times out, but
+// its late answer shows the round trip, and the later questions wait for
+// theirs. A lone Ctrl-D is typed, not taken for a terminal that has gone, and
+// a resize draws the line for the new width.
+TEST_P(OnTerminal, SlowLinkAnswersAreAwaited) {
+  PtyOptions o = options();
+  o.lang = "C";  // the locale does not say UTF-8: the terminal is asked at start
+  o.answerDelay = std::chrono::milliseconds(1500);
+  start(o);
+  ASSERT_TRUE(run_->waitFor(
+      [&] { return screen().cursorReports > 0 && !run_->answersOnTheWay() && run_->waitingForInput(); }));
+  run_->type("0\r");
+  waitReading(kCoefficientPrompt);
+  run_->type("1");
+  expectShows("1", 1);
+  // (With standard output redirected, the first key asks where the line
+  // starts: that answer is in first.)
+  ASSERT_TRUE(run_->waitFor([&] { return !run_->answersOnTheWay() && run_->waitingForInput(); }));
+  const int asked = screen().cursorReports;
+  run_->type("\x04");
+  // The question, its late answer, and the program reading keys again.
+  ASSERT_TRUE(run_->waitFor(
+      [&] { return screen().cursorReports > asked && !run_->answersOnTheWay() && run_->waitingForInput(); }));
+  ASSERT_FALSE(run_->exitedNow());
+  run_->type("\x7f,5,6");
+  expectShows("1,5,6", 5);
+  run_->resize(25, 20);
+  const std::string more(30, 'x');
+  run_->type(more);
+  expectShows("1,5,6" + more, 35);
   breakAndEnd();
 }
 

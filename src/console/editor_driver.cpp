@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "console/editor_driver.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -68,12 +69,12 @@ class Reading {
   // ends the call when Enter, a break key or the end of input came.
   std::optional<std::string> redrawAndFinish() {
     redraw();
-    if (breakKey_ || endOfInputSeen_) {
+    if (end_ == End::breakKey || end_ == End::endOfInput) {
       leaveScreen();
-      if (breakKey_) breakAtPrompt();
+      if (end_ == End::breakKey) breakAtPrompt();
       raiseRunTimeError(ErrorNumber::inputPastEnd, endOfInput_);
     }
-    if (!accepted_) {
+    if (end_ == End::none) {
       send();
       return std::nullopt;
     }
@@ -84,9 +85,12 @@ class Reading {
     return line_.text;
   }
 
-  bool done() const { return accepted_ || breakKey_ || endOfInputSeen_; }
+  bool done() const { return end_ != End::none; }
 
  private:
+  // How the line's reading ends: Enter, a break key or the end of input.
+  enum class End : std::uint8_t { none, accepted, breakKey, endOfInput };
+
   void key(EditAction action, char ch) {
     if (action == EditAction::typeChar) {
       batch_ += ch;
@@ -117,7 +121,7 @@ class Reading {
   void endOfInput() {
     typeBatch();
     line_.cursor = line_.text.size();
-    endOfInputSeen_ = true;
+    endWith(End::endOfInput);
   }
 
   // Where the cursor now stands after the terminal's own change tells what
@@ -155,8 +159,13 @@ class Reading {
 
   void note(const EditResult& r) {
     if (r.bell) ++bells_;
-    accepted_ = accepted_ || r.accepted;
-    breakKey_ = breakKey_ || r.breakKey;
+    if (r.accepted) endWith(End::accepted);
+    if (r.breakKey) endWith(End::breakKey);
+  }
+
+  // The first end stands: no key is applied after it.
+  void endWith(End end) {
+    if (end_ == End::none) end_ = end;
   }
 
   void redraw() {
@@ -205,9 +214,7 @@ class Reading {
   std::string out_;
   std::string batch_;
   unsigned bells_ = 0;
-  bool accepted_ = false;
-  bool breakKey_ = false;
-  bool endOfInputSeen_ = false;
+  End end_ = End::none;
   bool placed_ = false;  // the terminal asked where the line starts
   bool copied_ = false;  // standard output is copied to the terminal
 };
@@ -215,7 +222,8 @@ class Reading {
 // A terminal whose other end has gone may still be held open by the program
 // that ran it there, which sends its end-of-file character (Ctrl-D) once and
 // nothing more. A Ctrl-D alone, not among other keys, is therefore checked:
-// a live terminal answers a cursor position request at once.
+// a live terminal answers a cursor position request, over a slow link within
+// a few of the round trips it has shown.
 bool terminalGone(const InputEvent& in, KeyReader& keys, Host& host) {
   constexpr char kCtrlD = 4;
   if (!host.inputIsConsole() || in.kind != InputEvent::Kind::key || in.ch != kCtrlD ||

@@ -26,7 +26,10 @@
 //   A B C D      Up, Down, Right, Left       (ESC [ 1 ; 5 C is Ctrl-Right)
 //   H F          Home, End
 //   E G          keypad 5 (Begin)
-//   P Q R S      F1 to F4
+//   P Q R S      F1 to F4; P without a parameter is Delete (st outside the
+//                application keypad, which sends F1 as SS3 P)
+//   4 h          Insert (st); J without a parameter Ctrl-End, 2 K Shift-Delete
+//                (st)
 //   Z            Shift-Tab, whatever m says
 //   a b c d      Shift with Up, Down, Right, Left (rxvt)
 //   n ~          1, 7 Home; 2 Insert; 3 Delete; 4, 8 End; 5 PgUp; 6 PgDn;
@@ -175,57 +178,55 @@ Decoded charKey(int code, std::uint8_t mods, std::size_t length) {
   return keyOf(Key{KeyName::text, static_cast<unsigned char>(typed), alt}, length);
 }
 
-// CSI n ~ (and rxvt's n ^, n $, n @): the editing keys and F1 to F12. rxvt
-// and the Linux console send Shift-F3 to Shift-F10 as F13 to F20.
+// CSI n ~ (and rxvt's n ^, n $, n @) by its number: the editing keys and F1
+// to F12 (code: the function key's number). rxvt and the Linux console send
+// Shift-F3 to Shift-F10 as F13 to F20, whose Shift the number carries. Any
+// other number is no key of ours.
+struct TildeKey {
+  int number;
+  KeyName name;
+  unsigned char code;
+  std::uint8_t mods;
+};
+
+// clang-format off
+constexpr TildeKey kTildeKeys[] = {
+    {1, KeyName::home, 0, 0},
+    {7, KeyName::home, 0, 0},
+    {2, KeyName::insert, 0, 0},
+    {3, KeyName::del, 0, 0},
+    {4, KeyName::end, 0, 0},
+    {8, KeyName::end, 0, 0},
+    {5, KeyName::pageUp, 0, 0},
+    {6, KeyName::pageDown, 0, 0},
+    {11, KeyName::function, 1, 0},
+    {12, KeyName::function, 2, 0},
+    {13, KeyName::function, 3, 0},
+    {14, KeyName::function, 4, 0},
+    {15, KeyName::function, 5, 0},
+    {17, KeyName::function, 6, 0},
+    {18, KeyName::function, 7, 0},
+    {19, KeyName::function, 8, 0},
+    {20, KeyName::function, 9, 0},
+    {21, KeyName::function, 10, 0},
+    {23, KeyName::function, 11, 0},
+    {24, KeyName::function, 12, 0},
+    {25, KeyName::function, 3, kShift},
+    {26, KeyName::function, 4, kShift},
+    {28, KeyName::function, 5, kShift},
+    {29, KeyName::function, 6, kShift},
+    {31, KeyName::function, 7, kShift},
+    {32, KeyName::function, 8, kShift},
+    {33, KeyName::function, 9, kShift},
+    {34, KeyName::function, 10, kShift},
+};
+// clang-format on
+
 Decoded tildeKey(int number, std::uint8_t mods, std::size_t length) {
-  auto key = [&](KeyName name) { return keyOf(named(name, mods), length); };
-  auto function = [&](int n, std::uint8_t extra = 0) {
-    return keyOf(named(KeyName::function, mods | extra, static_cast<unsigned char>(n)), length);
-  };
-  switch (number) {
-    case 1:
-    case 7:
-      return key(KeyName::home);
-    case 2:
-      return key(KeyName::insert);
-    case 3:
-      return key(KeyName::del);
-    case 4:
-    case 8:
-      return key(KeyName::end);
-    case 5:
-      return key(KeyName::pageUp);
-    case 6:
-      return key(KeyName::pageDown);
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return function(number - 10);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return function(number - 11);
-    case 23:
-    case 24:
-      return function(number - 12);
-    case 25:
-    case 26:
-      return function(number - 22, kShift);
-    case 28:
-    case 29:
-      return function(number - 23, kShift);
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-      return function(number - 24, kShift);
-    default:
-      return swallow(length);
+  for (const TildeKey& k : kTildeKeys) {
+    if (k.number == number) return keyOf(named(k.name, mods | k.mods, k.code), length);
   }
+  return swallow(length);
 }
 
 struct Params {
@@ -311,6 +312,15 @@ Decoded csiKey(std::string_view paramText, char final, std::size_t length) {
     case '~':
       if (p.value[0] == 27) return charKey(p.value[2], mods, length);
       return tildeKey(p.value[0], mods, length);
+    case 'P':
+      if (p.value[0] < 0) return keyOf(named(KeyName::del), length);
+      return cursorKey(final, mods, length);
+    case 'h':
+      return p.value[0] == 4 && p.value[1] < 0 ? keyOf(named(KeyName::insert), length) : swallow(length);
+    case 'J':
+      return p.value[0] < 0 ? keyOf(named(KeyName::end, kCtrl), length) : swallow(length);
+    case 'K':
+      return p.value[0] == 2 && p.value[1] < 0 ? keyOf(named(KeyName::del, kShift), length) : swallow(length);
     case '^':
       return tildeKey(p.value[0], kCtrl, length);
     case '$':

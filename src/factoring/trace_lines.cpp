@@ -63,6 +63,7 @@ std::size_t TraceLines::layOut(const Candidate& k, std::string& out) {
   w.number(productC_.of(k.productC, texts_), k.productC);
   w.text("\r\n");
   const auto first = static_cast<std::size_t>(w.at() - pair);
+  if (columns_.empty()) columns_.resize(kColumns);
   const std::uint32_t factor = magnitudeBits(k.P2);
   const std::uint32_t partner = magnitudeBits(k.Q2);
   Column& column = columns_[(factor * 0x9E3779B1u) >> 22];  // 1024 columns

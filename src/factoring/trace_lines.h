@@ -46,7 +46,7 @@ class TraceLines {
 
   NumberTexts texts_;
   Kept productA_, productC_, middleTerm_, p1_, q1_;
-  std::vector<Column> columns_ = std::vector<Column>(kColumns);
+  std::vector<Column> columns_;  // made at the first trace pair
 };
 
 }  // namespace veskar

@@ -23,8 +23,6 @@ std::uint32_t slotOf(std::uint32_t key, std::size_t capacity) {
 
 }  // namespace
 
-NumberTexts::NumberTexts() : entries_(kFirstCapacity, Entry{kEmpty, {}}) {}
-
 NumberTexts::Entry& NumberTexts::find(std::uint32_t key) {
   const std::size_t mask = entries_.size() - 1;
   for (std::size_t i = slotOf(key, entries_.size());; i = (i + 1) & mask) {
@@ -34,7 +32,7 @@ NumberTexts::Entry& NumberTexts::find(std::uint32_t key) {
 }
 
 void NumberTexts::grow() {
-  std::vector<Entry> old(entries_.size() * 2, Entry{kEmpty, {}});
+  std::vector<Entry> old(entries_.empty() ? kFirstCapacity : entries_.size() * 2, Entry{kEmpty, {}});
   old.swap(entries_);
   for (const Entry& e : old) {
     if (e.key != kEmpty) find(e.key) = e;
@@ -45,6 +43,8 @@ NumberText NumberTexts::of(Single value) {
   const bool negative = value < 0.0f;
   const Single magnitude = negative ? -value : value;
   const auto key = std::bit_cast<std::uint32_t>(magnitude);
+  // The table is made at the first text: most problems print no trace.
+  if (entries_.empty()) grow();
   Entry* e = &find(key);
   if (e->key == kEmpty) {
     // Kept at most half full, so that a search ends soon.

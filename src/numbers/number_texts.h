@@ -21,7 +21,6 @@ struct NumberText {
 
 class NumberTexts {
  public:
-  NumberTexts();
   // The text of value, made at its magnitude's first call.
   NumberText of(Single value);
 

@@ -102,8 +102,20 @@ void stop(pid_t pid) {
 
 }  // namespace
 
+const char* programOf(X11Terminal terminal) {
+  switch (terminal) {
+    case X11Terminal::urxvt:
+      return "urxvt";
+    case X11Terminal::st:
+      return "st";
+    case X11Terminal::xterm:
+      break;
+  }
+  return "xterm";
+}
+
 XtermSession::XtermSession(const XtermOptions& options) {
-  for (const char* tool : {"Xvfb", "xterm", "xdotool"}) {
+  for (const char* tool : {"Xvfb", programOf(options.terminal), "xdotool"}) {
     if (findTool(tool).empty()) {
       unavailable_ = std::string("X cannot start: no ") + tool + " on PATH";
       return;
@@ -172,19 +184,32 @@ void XtermSession::start(const XtermOptions& o) {
   // The X settings are xterm's own defaults, whoever runs the test.
   env_ = {"DISPLAY=" + display_, "XENVIRONMENT=/dev/null", "XUSERFILESEARCHPATH=" + dir_ + "/%N"};
   env_.insert(env_.end(), o.env.begin(), o.env.end());
-  logPath_ = dir_ + "/log";
-  std::vector<std::string> argv = {
-      "xterm", "-geometry", std::to_string(o.cols) + "x" + std::to_string(o.rows), "-l", "-lf", logPath_};
-  for (const std::string& r : o.resources) {
-    argv.push_back("-xrm");
-    argv.push_back(r);
+  const std::string size = std::to_string(o.cols) + "x" + std::to_string(o.rows);
+  std::vector<std::string> argv;
+  switch (o.terminal) {
+    case X11Terminal::xterm:
+      logPath_ = dir_ + "/log";
+      argv = {"xterm", "-geometry", size, "-l", "-lf", logPath_};
+      for (const std::string& r : o.resources) {
+        argv.push_back("-xrm");
+        argv.push_back(r);
+      }
+      break;
+    case X11Terminal::urxvt:
+      argv = {"urxvt", "-geometry", size};
+      break;
+    case X11Terminal::st:
+      logPath_ = dir_ + "/log";
+      argv = {"st", "-g", size, "-o", logPath_};
+      break;
   }
   argv.insert(argv.end(), {"-e", "/bin/sh", "-c", o.command});
   xterm_ = spawn(argv, env_, -1, dir_ + "/xterm.err");
   screen_ = std::make_unique<VtermScreen>(o.rows, o.cols);
   if (!findWindow()) {
-    unavailable_ = "X cannot start: no xterm window: " + fileText(dir_ + "/xterm.err") + "\nXvfb on " +
-                   display_ + (::waitpid(server_, nullptr, WNOHANG) == 0 ? " runs: " : " has ended: ") +
+    unavailable_ = std::string("X cannot start: no ") + programOf(o.terminal) +
+                   " window: " + fileText(dir_ + "/xterm.err") + "\nXvfb on " + display_ +
+                   (::waitpid(server_, nullptr, WNOHANG) == 0 ? " runs: " : " has ended: ") +
                    fileText(dir_ + "/xvfb.err");
   }
 }
@@ -273,6 +298,8 @@ bool XtermSession::screenShows(const std::string& text) {
 }
 
 pid_t XtermSession::find(const std::string& executable) { return findDescendant(xterm_, executable); }
+
+std::string XtermSession::terminalErrors() const { return fileText(dir_ + "/xterm.err"); }
 
 bool XtermSession::ended() {
   if (xtermEnded_) return true;

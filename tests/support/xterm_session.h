@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
-// A command run in a real xterm on a private X server (Xvfb), for what only
-// xterm itself does: its own key encoding and a terminal that does not rewrap
-// its lines on a resize. Keys go in through the X server (xdotool, as if typed
-// on the keyboard); the screen is read back by replaying xterm's log (every
-// byte the command wrote) through libvterm. A resize is replayed at the point
-// of the log where it happened, so resize only while the program is idle.
+// A command run in a real X terminal (xterm, rxvt-unicode or st) on a private
+// X server (Xvfb), for what only the terminal itself does: its own key
+// encoding, its answers, and a terminal that does not rewrap its lines on a
+// resize. Keys go in through the X server (xdotool, as if typed on the
+// keyboard); the screen is read back by replaying the terminal's log (every
+// byte the command wrote: xterm's -lf, st's -o) through libvterm. rxvt-unicode
+// keeps no log: its screen is not read back, and its tests look at what the
+// command leaves in a file. A resize is replayed at the point of the log where
+// it happened, so resize only while the program is idle.
 //
-// Where X cannot start (no Xvfb, xterm or xdotool, or a server that fails),
-// the session is unavailable and says why; the tests skip then.
+// Where X cannot start (no Xvfb, terminal or xdotool, or a server that
+// fails), the session is unavailable and says why; the tests skip then.
 #pragma once
 
 #include <sys/types.h>
@@ -22,12 +25,18 @@
 
 namespace veskar::test {
 
+enum class X11Terminal { xterm, urxvt, st };
+
+// The terminal's program name.
+const char* programOf(X11Terminal terminal);
+
 struct XtermOptions {
-  std::string command;  // run with /bin/sh -c in the xterm
+  X11Terminal terminal = X11Terminal::xterm;
+  std::string command;  // run with /bin/sh -c in the terminal
   int cols = 80;
   int rows = 25;
   std::vector<std::string> env;        // NAME=VALUE for xterm and the command
-  std::vector<std::string> resources;  // X resources for xterm (-xrm)
+  std::vector<std::string> resources;  // X resources for xterm (-xrm); others take none
 };
 
 class XtermSession {
@@ -41,7 +50,9 @@ class XtermSession {
   const std::string& unavailable() const { return unavailable_; }
 
   // Characters typed as they are (xdotool type), or keys by their X names
-  // with modifiers ("alt+a", "ctrl+minus", "KP_Enter"; xdotool key).
+  // with modifiers ("alt+a", "ctrl+minus", "KP_Enter"; xdotool key) or by
+  // their key codes ("79": the keypad's 7 and Home, as the keyboard sends it
+  // with the server's NumLock as it stands).
   void type(const std::string& text);
   void key(const std::string& names);
   // The window to a new size in characters; returns once the terminal has it
@@ -59,6 +70,8 @@ class XtermSession {
   pid_t find(const std::string& executable);
   // Whether xterm has ended (its command ended).
   bool ended();
+  // What the terminal wrote to its standard error so far.
+  std::string terminalErrors() const;
 
  private:
   void start(const XtermOptions& options);
