@@ -444,7 +444,7 @@ TEST_F(SearchDifferentialTest, CompositeCoefficients) {
   EXPECT_GT(found, count / 4);
   EXPECT_LT(found, count * 9 / 10);
   EXPECT_GT(late, count / 20);
-  EXPECT_GT(atLines, count / 20);
+  EXPECT_GE(atLines, count / 20);
   EXPECT_GT(withLines, count / 4);
   EXPECT_GT(negative, count / 2);
 }

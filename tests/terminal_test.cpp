@@ -497,6 +497,58 @@ TEST_P(OnTerminal, StopRestoresAndContinueSetsRawModeAndRedrawsTheLine) {
   breakAndEnd();
 }
 
+// A terminal that gets keyboard modes (tmux, by $TMUX): they are set before
+// the first line, undone by every end and by a stop, set again on continue.
+TEST_P(OnTerminal, KeyboardModesAreUndoneByEveryEndAndStop) {
+  constexpr std::string_view kSet = "\x1b=\x1b[>4;1m";
+  constexpr std::string_view kReset = "\x1b[>4m\x1b>";
+  // How often a sequence stands in what the terminal received.
+  const auto count = [&](std::string_view what) {
+    int n = 0;
+    for (std::size_t at = run_->received().find(what); at != std::string::npos;
+         at = run_->received().find(what, at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  const auto endsWithTheReset = [&] {
+    const std::string& r = run_->received();
+    const std::size_t reset = r.rfind(kReset);
+    return reset != std::string::npos && reset > r.rfind(kSet) &&
+           r.find("\x1b[?25h", reset) != std::string::npos;
+  };
+  for (const int sig : {0, SIGTERM, SIGHUP, SIGTSTP}) {
+    SCOPED_TRACE(sig == 0 ? "normal end" : strsignal(sig));
+    readings_ = 0;
+    PtyOptions o = options();
+    o.env = {"TMUX=/tmp/tmux-0/default,1,0"};
+    start(o);
+    EXPECT_EQ(count(kSet), 1);
+    EXPECT_EQ(count(kReset), 0);
+    run_->type("0\r");
+    waitReading(kCoefficientPrompt);
+    if (sig == SIGTSTP) {
+      run_->signal(SIGTSTP);
+      ASSERT_TRUE(run_->waitStopped());
+      EXPECT_TRUE(run_->waitFor([&] { return endsWithTheReset(); })) << run_->received();
+      run_->signal(SIGCONT);
+      EXPECT_TRUE(run_->waitFor([&] { return count(kSet) == 2; }));
+      EXPECT_FALSE(endsWithTheReset());
+      breakAndEnd();
+    } else if (sig != 0) {
+      run_->signal(sig);
+      ASSERT_TRUE(WIFSIGNALED(run_->waitExit()));
+    } else {
+      run_->type("1,5,6\r");
+      waitReading("(Y/N) ? ");
+      run_->type("n\r");
+      ASSERT_TRUE(WIFEXITED(run_->waitExit()));
+    }
+    EXPECT_TRUE(run_->waitFor([&] { return endsWithTheReset(); })) << run_->received();
+    EXPECT_EQ(count(kReset), sig == SIGTSTP ? 2 : 1);
+  }
+}
+
 // 255 characters on 8 rows of 30: the line is taller than the screen, and
 // Home must still reach its start, the edit land there.
 TEST_P(OnTerminal, LineTallerThanTheScreen) {
@@ -628,6 +680,9 @@ TEST_P(OnTerminal, LoneCtrlDAtALiveTerminalIsTyped) {
   start();
   run_->type("1");
   expectShows("1", 1);
+  // (With standard output redirected, the first key asks where the line
+  // starts: that answer is in first.)
+  ASSERT_TRUE(run_->waitFor([&] { return !run_->answersOnTheWay() && run_->waitingForInput(); }));
   const int asked = screen().cursorReports;
   run_->type("\x04");
   expectShows("1\u2666", 2);
@@ -638,6 +693,40 @@ TEST_P(OnTerminal, LoneCtrlDAtALiveTerminalIsTyped) {
       "1\u2666"
       "2",
       3);
+  breakAndEnd();
+}
+
+// Behind a slow link (ssh over a slow line) every answer comes 1.5 s late,
+// past the first second: the character set question at start times out, but
+// its late answer shows the round trip, and the later questions wait for
+// theirs. A lone Ctrl-D is typed, not taken for a terminal that has gone, and
+// a resize draws the line for the new width.
+TEST_P(OnTerminal, SlowLinkAnswersAreAwaited) {
+  PtyOptions o = options();
+  o.lang = "C";  // the locale does not say UTF-8: the terminal is asked at start
+  o.answerDelay = std::chrono::milliseconds(1500);
+  start(o);
+  ASSERT_TRUE(run_->waitFor(
+      [&] { return screen().cursorReports > 0 && !run_->answersOnTheWay() && run_->waitingForInput(); }));
+  run_->type("0\r");
+  waitReading(kCoefficientPrompt);
+  run_->type("1");
+  expectShows("1", 1);
+  // (With standard output redirected, the first key asks where the line
+  // starts: that answer is in first.)
+  ASSERT_TRUE(run_->waitFor([&] { return !run_->answersOnTheWay() && run_->waitingForInput(); }));
+  const int asked = screen().cursorReports;
+  run_->type("\x04");
+  // The question, its late answer, and the program reading keys again.
+  ASSERT_TRUE(run_->waitFor(
+      [&] { return screen().cursorReports > asked && !run_->answersOnTheWay() && run_->waitingForInput(); }));
+  ASSERT_FALSE(run_->exitedNow());
+  run_->type("\x7f,5,6");
+  expectShows("1,5,6", 5);
+  run_->resize(25, 20);
+  const std::string more(30, 'x');
+  run_->type(more);
+  expectShows("1,5,6" + more, 35);
   breakAndEnd();
 }
 

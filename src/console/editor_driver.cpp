@@ -222,7 +222,8 @@ class Reading {
 // A terminal whose other end has gone may still be held open by the program
 // that ran it there, which sends its end-of-file character (Ctrl-D) once and
 // nothing more. A Ctrl-D alone, not among other keys, is therefore checked:
-// a live terminal answers a cursor position request at once.
+// a live terminal answers a cursor position request, over a slow link within
+// a few of the round trips it has shown.
 bool terminalGone(const InputEvent& in, KeyReader& keys, Host& host) {
   constexpr char kCtrlD = 4;
   if (!host.inputIsConsole() || in.kind != InputEvent::Kind::key || in.ch != kCtrlD ||

@@ -2,6 +2,7 @@
 #include "console/runtime.h"
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "console/console.h"
@@ -49,7 +50,9 @@ void EndActions::run() {
   actions_.clear();
 }
 
-int runProgram(Console& console, EndActions& endActions, const std::function<void()>& body) {
+namespace {
+
+int runAndEnd(Console& console, EndActions& endActions, const std::function<void()>& body) {
   Host& host = console.host;
   ScreenChannel& screen = console.screen;
   bool errorFlag = false;
@@ -91,6 +94,28 @@ int runProgram(Console& console, EndActions& endActions, const std::function<voi
   host.flushOut();
   if (lineEndHint) host.writeError(kLineEndHint);
   return status;
+}
+
+}  // namespace
+
+std::string outputLostLine(int error) {
+  return std::string("veskar: standard output: ") + std::strerror(error) + "\n";
+}
+
+int endForLostOutput(Host& host, const OutputLost& lost) {
+  host.writeError(outputLostLine(lost.error));
+  return kOutputLostExitStatus;
+}
+
+int runProgram(Console& console, EndActions& endActions, const std::function<void()>& body) {
+  try {
+    return runAndEnd(console, endActions, body);
+  } catch (const OutputLost& lost) {
+    // Nothing more of the dialogue can be shown: no report and no closing
+    // prompt, only the end-of-program actions that have not run yet.
+    endActions.run();
+    return endForLostOutput(console.host, lost);
+  }
 }
 
 }  // namespace veskar

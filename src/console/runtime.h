@@ -52,8 +52,9 @@ struct BreakAtPrompt {};
 [[noreturn]] void breakAtPrompt();
 
 // Exit statuses: 0 after a normal end, the error number after a run-time
-// error, 130 after a break.
+// error, 130 after a break, 1 when standard output could not be written.
 inline constexpr int kBreakExitStatus = 130;
+inline constexpr int kOutputLostExitStatus = 1;
 
 // End-of-program actions, run in the order of registration at every end.
 class EndActions {
@@ -72,6 +73,19 @@ struct Console;
 // go through the console's screen channel, whose column then says whether the
 // screen line was left open. When redirected input ran out over lines ended
 // by LF alone, a note saying so follows on standard error (LineEndWatch).
+// When standard output cannot be written (OutputLost, from the body or from
+// the program end itself), the run ends at once: the end-of-program actions,
+// then the line of outputLostLine on standard error, and the status
+// kOutputLostExitStatus.
 int runProgram(Console& console, EndActions& endActions, const std::function<void()>& body);
+
+struct OutputLost;
+class Host;
+
+// "veskar: standard output: No space left on device" and its line end.
+std::string outputLostLine(int error);
+// Writes that line on standard error (where it can be written); returns
+// kOutputLostExitStatus.
+int endForLostOutput(Host& host, const OutputLost& lost);
 
 }  // namespace veskar

@@ -84,6 +84,7 @@ InputEvent KeyReader::fromTerminal(int milliseconds) {
       bytes_.erase(0, d.length);
       if (d.status != DecodeStatus::key) continue;
       answer_ = d.key;
+      noteAnswer(d.key);
       return eventOf(d.key);
     }
     if (!events_.empty()) {
@@ -112,6 +113,7 @@ bool KeyReader::settle() {
       const bool lateAnswer = lateReport || (d.status == DecodeStatus::key && isTerminalAnswer(d.key) &&
                                              d.key.name != KeyName::cursorReport);
       if (d.status == DecodeStatus::key && !lateAnswer) return true;
+      if (lateAnswer) noteAnswer(d.key);
       if (d.status != DecodeStatus::needMore) {
         bytes_.erase(0, d.length);
         continue;
@@ -130,18 +132,35 @@ bool KeyReader::settle() {
   }
 }
 
-std::optional<CursorPosition> KeyReader::cursorPosition(bool evenIfSilent, int milliseconds) {
+void KeyReader::noteAnswer(const Key& key) {
+  const auto now = AnswerWait::Clock::now();
+  if (key.name == KeyName::cursorReport) answerWait_.answered(AnswerTopic::cursorPosition, now);
+  // The primary device attributes: the last answer of a batch of questions.
+  if (key.name == KeyName::deviceAttributes && key.code == '?') {
+    answerWait_.answered(AnswerTopic::deviceAttributes, now);
+  }
+}
+
+// The wait follows the round trips measured meanwhile: an earlier question's
+// late answer that comes during it lengthens it.
+int KeyReader::millisecondsLeft(AnswerWait::Clock::time_point asked) const {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(asked + answerWait_.wait() - AnswerWait::Clock::now());
+  return static_cast<int>(left.count());
+}
+
+std::optional<CursorPosition> KeyReader::cursorPosition(bool evenIfSilent) {
   // A dumb terminal gets no escape sequence, a question neither.
   if (!terminal_ || dumb_ || (reportsOwed_ > 0 && !evenIfSilent)) return std::nullopt;
   host_.writeEcho(kAskCursorPosition);
   host_.flushOut();
   ++reportsOwed_;
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  const auto asked = AnswerWait::Clock::now();
+  answerWait_.asked(AnswerTopic::cursorPosition, asked);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const int left = millisecondsLeft(asked);
     if (left <= 0) return std::nullopt;
-    const InputEvent in = take(static_cast<int>(left));
+    const InputEvent in = take(left);
     switch (in.kind) {
       case InputEvent::Kind::cursorReport:
         --reportsOwed_;
@@ -164,17 +183,17 @@ std::optional<CursorPosition> KeyReader::cursorPosition(bool evenIfSilent, int m
 
 namespace veskar {
 
-std::vector<Key> KeyReader::answersTo(std::string_view questions, int milliseconds) {
+std::vector<Key> KeyReader::answersTo(std::string_view questions) {
   std::vector<Key> answers;
   if (!terminal_ || dumb_) return answers;
   host_.writeEcho(questions);
   host_.flushOut();
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  const auto asked = AnswerWait::Clock::now();
+  answerWait_.asked(AnswerTopic::deviceAttributes, asked);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const int left = millisecondsLeft(asked);
     if (left <= 0) return answers;
-    const InputEvent in = take(static_cast<int>(left));
+    const InputEvent in = take(left);
     switch (in.kind) {
       case InputEvent::Kind::terminalAnswer:
         answers.push_back(answer_);

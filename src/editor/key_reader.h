@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/answer_wait.h"
 #include "editor/editor.h"
 #include "editor/key_decoder.h"
 #include "host/host_event.h"
@@ -48,10 +49,6 @@ struct InputEvent {
   bool operator==(const InputEvent&) const = default;
 };
 
-// How long a terminal may take to answer a cursor position request: a live
-// one answers at once, even over a slow link.
-inline constexpr int kCursorReportTimeoutMs = 1000;
-
 struct CursorPosition {
   unsigned row = 0;  // from 1
   unsigned column = 0;
@@ -69,27 +66,32 @@ class KeyReader {
   // before it from being shown.
   bool pending();
 
-  // Asks the terminal where its cursor stands and waits for the answer at
-  // most the given time; keys and events that come meanwhile wait for
-  // next(). Nothing when standard input is not a terminal, when it ended or
-  // when no answer came in time; an answer that comes later is dropped. A
+  // Asks the terminal where its cursor stands and waits for the answer as
+  // long as this terminal's round trips call for (answer_wait.h); keys and
+  // events that come meanwhile wait for next(). Nothing when standard input
+  // is not a terminal, when it ended or when no answer came in time; an
+  // answer that comes later is dropped, its round trip still measured. A
   // terminal that has left a request unanswered is not asked again (nothing
   // at once) until that answer comes, unless evenIfSilent.
-  std::optional<CursorPosition> cursorPosition(bool evenIfSilent = false,
-                                               int milliseconds = kCursorReportTimeoutMs);
+  std::optional<CursorPosition> cursorPosition(bool evenIfSilent = false);
 
   // Sends questions about the terminal, the last of them a primary
   // device-attributes request, and collects the answers (cursor reports
   // aside) until that one's answer has come, waiting at most the time a
   // cursor report may take. Keys and events that come meanwhile wait for
-  // next(); answers that come later are dropped there. Nothing is sent where
-  // standard input is not a terminal.
-  std::vector<Key> answersTo(std::string_view questions, int milliseconds = kCursorReportTimeoutMs);
+  // next(); answers that come later are dropped there (their round trip
+  // measured). Nothing is sent where standard input is not a terminal.
+  std::vector<Key> answersTo(std::string_view questions);
+  const AnswerWait& answerWait() const { return answerWait_; }
 
  private:
   InputEvent take(int milliseconds);
   InputEvent fromTerminal(int milliseconds);
   bool settle();
+  // A key just decoded: when it answers an open question, its round trip.
+  void noteAnswer(const Key& key);
+  // The time left until the wait for a question asked at that time is over.
+  int millisecondsLeft(AnswerWait::Clock::time_point asked) const;
 
   Host& host_;
   bool terminal_;
@@ -99,6 +101,7 @@ class KeyReader {
   std::deque<InputEvent> held_;    // what came while an answer was awaited
   unsigned reportsOwed_ = 0;       // requests not answered yet
   Key answer_;                     // the last terminalAnswer taken
+  AnswerWait answerWait_;
 };
 
 }  // namespace veskar

@@ -24,7 +24,7 @@ inline constexpr int kUsageExitStatus = 2;
 
 inline constexpr std::array kExitStatuses = {
     ExitStatus{0, "normal end", std::nullopt},
-    ExitStatus{1, "standard output could not be written", std::nullopt},
+    ExitStatus{kOutputLostExitStatus, "standard output could not be written", std::nullopt},
     ExitStatus{kUsageExitStatus, "bad command line", std::nullopt},
     ExitStatus{6, "Overflow", ErrorNumber::overflow},
     ExitStatus{24, "Device timeout", ErrorNumber::deviceTimeout},

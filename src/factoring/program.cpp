@@ -20,10 +20,15 @@ int runVeskar(Host& host, PrinterDevice& printerDevice) {
   EndActions endActions;
   endActions.atProgramEnd([&] { printer.closePrinter(); });
   int status = runProgram(console, endActions, [&] { runDialogue(console); });
-  // What a spooler command prints starts on a line of its own on the
-  // terminal; a redirected transcript stays as it is.
-  if (printerDevice.hasJob() && host.outputIsConsole() && console.screen.column() != 0) {
-    console.screen.writeLineEnd();
+  try {
+    // What a spooler command prints starts on a line of its own on the
+    // terminal; a redirected transcript stays as it is.
+    if (printerDevice.hasJob() && host.outputIsConsole() && console.screen.column() != 0) {
+      console.screen.writeLineEnd();
+      host.flushOut();
+    }
+  } catch (const OutputLost& lost) {
+    status = endForLostOutput(host, lost);
   }
   host.endRun();
   const PrinterCondition jobEnd = printerDevice.finish();

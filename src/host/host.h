@@ -12,6 +12,12 @@
 
 namespace veskar {
 
+// Standard output could not be written (its reader has gone, the disk is
+// full, it was closed): the run ends at once. error is the errno.
+struct OutputLost {
+  int error;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -25,6 +31,8 @@ class Host {
   // that must follow it. flushBeforeRead comes before the program waits for
   // input, so that a user driving it through a pipe sees every prompt first;
   // a host may keep the output buffered there when nobody waits for prompts.
+  // A write that fails throws OutputLost, once; from then on the host drops
+  // whatever standard output is given.
   virtual void writeOut(std::string_view bytes) = 0;
   virtual void flushOut() = 0;
   virtual void flushBeforeRead() { flushOut(); }

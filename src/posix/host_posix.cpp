@@ -77,10 +77,11 @@ bool inputIsFileOrNull() {
 
 }  // namespace
 
-PosixHost::PosixHost()
+PosixHost::PosixHost(bool outputClosed)
     : inputIsConsole_(::isatty(STDIN_FILENO) == 1),
       outputIsConsole_(::isatty(STDOUT_FILENO) == 1),
       promptsAwaited_(!inputIsFileOrNull()),
+      outputClosed_(outputClosed),
       style_(styleFromEnvironment()) {
   if (inputIsConsole_ && !outputIsConsole_) echoFd_ = ::open("/dev/tty", O_WRONLY | O_CLOEXEC | O_NOCTTY);
   displayFd_ = outputIsConsole_ ? STDOUT_FILENO : echoFd_;
@@ -102,13 +103,12 @@ void PosixHost::setTerminalModes(const TerminalModes& modes) {
 
 PosixHost::~PosixHost() {
   endRun();
-  flushOut();
+  writeBuffered();
   if (echoFd_ >= 0) ::close(echoFd_);
 }
 
 void PosixHost::beginRun() {
-  if (runStarted_) return;
-  runStarted_ = true;
+  if (hold_) return;
   TerminalSetup setup;
   setup.inputFd = inputIsConsole_ ? STDIN_FILENO : -1;
   setup.displayFd = displayFd_;
@@ -118,7 +118,7 @@ void PosixHost::beginRun() {
   struct termios before {};
   const bool canonical =
       inputIsConsole_ && ::tcgetattr(STDIN_FILENO, &before) == 0 && (before.c_lflag & ICANON) != 0;
-  takeTerminal(setup);
+  hold_.emplace(setup);
   int waiting = 0;
   if (canonical && ::ioctl(STDIN_FILENO, FIONREAD, &waiting) == 0 && waiting > 0) {
     cookedBytes_ = static_cast<std::size_t>(waiting);
@@ -126,10 +126,11 @@ void PosixHost::beginRun() {
 }
 
 void PosixHost::endRun() {
-  if (!runStarted_) return;
-  runStarted_ = false;
-  flushOut();
-  releaseTerminal();
+  if (!hold_) return;
+  // The program end has flushed and reported; what is left here is lost
+  // with the output.
+  writeBuffered();
+  hold_.reset();
 }
 
 void PosixHost::writeOut(std::string_view bytes) {
@@ -145,10 +146,19 @@ void PosixHost::flushBeforeRead() {
 }
 
 void PosixHost::flushOut() {
-  if (out_.empty()) return;
-  // Once the reader has gone, output is dropped; the run goes on to its end.
-  if (!outputBroken_ && !writeAll(STDOUT_FILENO, out_)) outputBroken_ = true;
+  if (const int error = writeBuffered(); error != 0) throw OutputLost{error};
+}
+
+int PosixHost::writeBuffered() {
+  if (out_.empty() || outputLost_) {
+    out_.clear();
+    return 0;
+  }
+  int error = outputClosed_ ? EBADF : 0;
+  if (error == 0 && !writeAll(STDOUT_FILENO, out_)) error = errno;
   out_.clear();
+  outputLost_ = error != 0;
+  return error;
 }
 
 void PosixHost::writeEcho(std::string_view bytes) {

@@ -6,12 +6,15 @@
 #include <string>
 
 #include "host/host.h"
+#include "posix/terminal.h"
 
 namespace veskar {
 
 class PosixHost final : public Host {
  public:
-  PosixHost();
+  // outputClosed: standard output was closed at start (and stands on
+  // /dev/null now): every write to it counts as failed.
+  explicit PosixHost(bool outputClosed = false);
   ~PosixHost() override;
   PosixHost(const PosixHost&) = delete;
   PosixHost& operator=(const PosixHost&) = delete;
@@ -45,11 +48,15 @@ class PosixHost final : public Host {
   // come; nothing when the buffer is empty.
   std::optional<HostEvent> nextBuffered();
   bool fill(int milliseconds);
+  // Writes what is buffered; the errno of a failed write, else 0. Once a
+  // write has failed, output is dropped.
+  int writeBuffered();
 
   bool inputIsConsole_;
   bool outputIsConsole_;
   bool promptsAwaited_;  // standard input is not a regular file or /dev/null
-  bool outputBroken_ = false;
+  bool outputClosed_;
+  bool outputLost_ = false;
   int echoFd_ = -1;
   int displayFd_ = -1;  // the terminal showing the screen, when there is one
   DisplayStyle style_;
@@ -62,7 +69,7 @@ class PosixHost final : public Host {
   // in canonical mode, which made a LF of each Enter: so many bytes of them
   // are still to be read.
   std::size_t cookedBytes_ = 0;
-  bool runStarted_ = false;
+  std::optional<TerminalHold> hold_;  // from beginRun to endRun
 };
 
 }  // namespace veskar

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include "posix/signals.h"
+
 namespace veskar {
 namespace {
 
@@ -18,31 +20,16 @@ void drain(int eventFd) {
   }
 }
 
-// Blocks every signal in the calling thread while alive: a thread started
-// meanwhile inherits the mask, so the run's signals all reach the main
-// thread, whose handlers and waits expect them.
-class AllSignalsBlocked {
- public:
-  AllSignalsBlocked() {
-    sigset_t all;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &previous_);
-  }
-  ~AllSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  AllSignalsBlocked(const AllSignalsBlocked&) = delete;
-  AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
 }  // namespace
 
 PipeWriter::PipeWriter(int fd, std::chrono::milliseconds timeout) : fd_(fd), timeout_(timeout) {
   wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
   try {
-    const AllSignalsBlocked blocked;
+    // Every signal blocked while the thread starts: it inherits the mask, so
+    // the run's signals all reach the main thread, whose handlers and waits
+    // expect them.
+    const ScopedSignalMask blocked(SIG_SETMASK, allSignals());
     thread_ = std::thread([this] { run(); });
   } catch (...) {
     ::close(wakeFd_);
@@ -98,8 +85,14 @@ void PipeWriter::wake() {
   }
 }
 
+bool PipeWriter::droppedBytes() {
+  const std::lock_guard lock(mutex_);
+  return dropped_;
+}
+
 void PipeWriter::markGone() {
   gone_ = true;
+  dropped_ = dropped_ || !held_.empty();
   held_.clear();
   writing_.clear();
   written_ = 0;

@@ -47,6 +47,8 @@ class PipeWriter {
   // reader has gone), for the caller to write at the very end.
   std::string stop();
   bool readerGone();
+  // Whether the reader went while bytes were still held for it.
+  bool droppedBytes();
 
  private:
   void run();
@@ -67,6 +69,7 @@ class PipeWriter {
   std::size_t written_ = 0;
   std::uint64_t bytesTaken_ = 0;
   bool gone_ = false;
+  bool dropped_ = false;
   bool idle_ = false;         // the thread waits with nothing held and needs a wake
   bool wakePending_ = false;  // a wake is on its way
   bool stopping_ = false;

@@ -24,6 +24,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "posix/printer_terminal_guard.h"
+#include "posix/signals.h"
 #include "posix/write_all.h"
 
 extern char** environ;
@@ -80,38 +82,27 @@ void sleepFor(milliseconds duration) {
 // blocked: its SIGPIPE goes with it.)
 class PipeSignalHeld {
  public:
-  PipeSignalHeld() {
-    const sigset_t set = pipeSignal();
-    ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
-    wasPending_ = pending();
-  }
+  PipeSignalHeld() = default;
+  // Before the mask is put back (the member after this body).
   ~PipeSignalHeld() {
-    if (!wasPending_) {
-      const sigset_t set = pipeSignal();
-      const timespec noWait{0, 0};
-      while (pending() && ::sigtimedwait(&set, nullptr, &noWait) < 0 && errno == EINTR) {
-      }
+    if (wasPending_) return;
+    const sigset_t set = signalSet({SIGPIPE});
+    const timespec noWait{0, 0};
+    while (pending() && ::sigtimedwait(&set, nullptr, &noWait) < 0 && errno == EINTR) {
     }
-    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
   }
   PipeSignalHeld(const PipeSignalHeld&) = delete;
   PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
 
  private:
-  static sigset_t pipeSignal() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGPIPE);
-    return set;
-  }
   static bool pending() {
     sigset_t set;
     ::sigpending(&set);
     return sigismember(&set, SIGPIPE) == 1;
   }
 
-  sigset_t previous_;
-  bool wasPending_ = false;
+  const ScopedSignalMask held_{SIG_BLOCK, signalSet({SIGPIPE})};
+  const bool wasPending_ = pending();  // once blocked
 };
 
 // How often the wait for a command looks whether it has ended.
@@ -124,32 +115,20 @@ extern "C" void onWaitInterrupt(int) { waitInterrupted = 1; }
 // ends until the wait is over; outside the waits it stays blocked.
 class InterruptCatch {
  public:
-  InterruptCatch() {
+  // Blocked first, then caught (no restart: the wait returns at once); put
+  // back the other way round.
+  InterruptCatch() : letIn_(blocked_.previous()) {
     waitInterrupted = 0;
-    struct sigaction onInt {};
-    onInt.sa_handler = onWaitInterrupt;
-    sigemptyset(&onInt.sa_mask);
-    onInt.sa_flags = 0;  // no restart: the wait returns at once
-    sigset_t intOnly;
-    sigemptyset(&intOnly);
-    sigaddset(&intOnly, SIGINT);
-    ::sigprocmask(SIG_BLOCK, &intOnly, &previousMask_);
-    ::sigaction(SIGINT, &onInt, &previousAction_);
-    letIn_ = previousMask_;
     sigdelset(&letIn_, SIGINT);
-  }
-  ~InterruptCatch() {
-    ::sigaction(SIGINT, &previousAction_, nullptr);
-    ::sigprocmask(SIG_SETMASK, &previousMask_, nullptr);
   }
   InterruptCatch(const InterruptCatch&) = delete;
   InterruptCatch& operator=(const InterruptCatch&) = delete;
   const sigset_t* letIn() const { return &letIn_; }
 
  private:
-  sigset_t previousMask_;
+  const ScopedSignalMask blocked_{SIG_BLOCK, signalSet({SIGINT})};
+  const ScopedSignalHandler caught_{SIGINT, onWaitInterrupt};
   sigset_t letIn_;
-  struct sigaction previousAction_ {};
 };
 
 // Waits for the command until the deadline. With catcher, a SIGINT ends the
@@ -162,8 +141,10 @@ CommandEnd awaitCommand(pid_t pid, steady_clock::time_point deadline, const Inte
       return WIFSIGNALED(status) ? CommandEnd{CommandEnd::Kind::signalled, WTERMSIG(status)}
                                  : CommandEnd{CommandEnd::Kind::exited, WEXITSTATUS(status)};
     }
-    // Reaped by someone else (SIGCHLD ignored): its end cannot be known.
-    if (r < 0 && errno == ECHILD) return CommandEnd{CommandEnd::Kind::exited, 0};
+    // Reaped by someone else: its end cannot be known, and is no success.
+    // (The start-up puts SIGCHLD back to its default, under which only this
+    // wait reaps it.)
+    if (r < 0 && errno == ECHILD) return CommandEnd{CommandEnd::Kind::unknown, 0};
     const auto remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
     if (remaining.count() <= 0) return CommandEnd{CommandEnd::Kind::running, 0};
     const timespec slice = timespecOf(std::min(remaining, kCommandPoll));
@@ -175,9 +156,9 @@ CommandEnd awaitCommand(pid_t pid, steady_clock::time_point deadline, const Inte
 }
 
 // The last bytes for the command, which its writer had not written yet, as
-// far as the pipe takes them before the deadline or a SIGINT. How the job
-// went is told by the command's end.
-void writeRest(int fd, std::string_view bytes, steady_clock::time_point deadline,
+// far as the pipe takes them before the deadline or a SIGINT; false when some
+// of them did not get in. How the job went is told by the command's end.
+bool writeRest(int fd, std::string_view bytes, steady_clock::time_point deadline,
                const InterruptCatch& catcher) {
   const PipeSignalHeld held;
   while (!bytes.empty() && !waitInterrupted) {
@@ -187,15 +168,40 @@ void writeRest(int fd, std::string_view bytes, steady_clock::time_point deadline
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;  // EPIPE: it has gone
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;  // EPIPE: it has gone
     const auto remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
-    if (remaining.count() <= 0) return;
+    if (remaining.count() <= 0) return false;
     pollfd watch{fd, POLLOUT, 0};
     const timespec wait = timespecOf(remaining);
     sigset_t letIn = *catcher.letIn();
     sigaddset(&letIn, SIGPIPE);
     ::ppoll(&watch, 1, &wait, &letIn);
   }
+  return bytes.empty();
+}
+
+// A reader of this program's own on the pipe whose write end is fd, opened
+// before that end is closed: it reads nothing, so once the command has ended
+// it tells how many bytes the command left unread (the pipe keeps them while
+// any end is open). -1 where it cannot be had (no /proc): then only the
+// bytes that met the pipe closed count as left.
+int openUnreadWatch(int fd) {
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+}
+
+int unreadBytes(int watch) {
+  int waiting = 0;
+  return ::ioctl(watch, FIONREAD, &waiting) == 0 ? waiting : 0;
+}
+
+// A command that exited with status 0 has done its job only if it took all
+// of its input.
+CommandEnd judgedWithInput(const CommandEnd& end, bool inputLeft) {
+  if (inputLeft && end.kind == CommandEnd::Kind::exited && end.code == 0) {
+    return CommandEnd{CommandEnd::Kind::leftInput, 0};
+  }
+  return end;
 }
 
 // A note beside the dialogue: where standard error fails too, nobody is left
@@ -263,6 +269,7 @@ bool LinuxPrinterDevice::openDevice(const std::string& path) {
     termiosSaved_ = true;
     struct termios raw = savedTermios_;
     raw.c_oflag &= static_cast<tcflag_t>(~OPOST);  // bytes reach the line unchanged
+    guardPrinterTerminal(fd, savedTermios_);
     ::tcsetattr(fd, TCSANOW, &raw);
   } else if (isPrinterDriver(st.st_rdev)) {
     // Report paper out and off-line as errors instead of waiting for them.
@@ -297,17 +304,16 @@ bool LinuxPrinterDevice::startCommand(const std::string& command) {
   // What the command prints (a spooler's request id) must not enter the
   // dialogue on standard output, which scripts compare byte for byte.
   posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+  // Nothing else: a descriptor this program was given open is not the
+  // command's business.
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   // The command gets the signals as a shell would give them, not as this
   // program has set them for its own run (SIGPIPE ignored, SIGINT caught).
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
+  const sigset_t defaults = signalSet({SIGPIPE, SIGINT});
   posix_spawnattr_setsigdefault(&attributes, &defaults);
-  sigset_t none;
-  sigemptyset(&none);
+  const sigset_t none = signalSet({});
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
@@ -338,6 +344,8 @@ PrinterCondition conditionForCommandEnd(const CommandEnd& end) {
       if (end.code == 126 || end.code == 127) return PrinterCondition::noSuchUnit;
       return PrinterCondition::otherFailure;
     case CommandEnd::Kind::signalled:
+    case CommandEnd::Kind::unknown:
+    case CommandEnd::Kind::leftInput:
       return PrinterCondition::otherFailure;
     case CommandEnd::Kind::running:
     case CommandEnd::Kind::interrupted:
@@ -361,6 +369,10 @@ std::string describeCommandEnd(const CommandEnd& end, milliseconds waited) {
     }
     case CommandEnd::Kind::running:
       return "is still running after " + secondsText(waited) + " s and is left running";
+    case CommandEnd::Kind::unknown:
+      return "ended, and its exit status could not be learnt";
+    case CommandEnd::Kind::leftInput:
+      return "stopped reading its input and exited with status 0";
     case CommandEnd::Kind::interrupted:
       break;
   }
@@ -421,7 +433,8 @@ PrinterCondition LinuxPrinterDevice::writeToCommand(std::string_view bytes) {
   }
   // The command has closed its input: it has ended or is ending. Its end
   // says whether it could be run at all.
-  end_ = awaitCommand(child_, steady_clock::now() + settings_.timeout, nullptr);
+  // This statement's bytes never reached it: an exit status 0 is no success.
+  end_ = judgedWithInput(awaitCommand(child_, steady_clock::now() + settings_.timeout, nullptr), true);
   return conditionForCommandEnd(*end_) == PrinterCondition::noSuchUnit ? PrinterCondition::noSuchUnit
                                                                        : PrinterCondition::otherFailure;
 }
@@ -430,6 +443,7 @@ void LinuxPrinterDevice::close() {
   if (fd_ < 0 || child_ >= 0) return;
   if (termiosSaved_) {
     ::tcsetattr(fd_, TCSANOW, &savedTermios_);
+    releasePrinterTerminal();
     termiosSaved_ = false;
   }
   closeFd();
@@ -446,11 +460,18 @@ PrinterCondition LinuxPrinterDevice::finish() {
   if (!end_ || end_->kind == CommandEnd::Kind::running) {
     const InterruptCatch catcher;
     const auto deadline = steady_clock::now() + settings_.timeout;
-    writeRest(fd_, pipe_->stop(), deadline, catcher);
+    const bool restWritten = writeRest(fd_, pipe_->stop(), deadline, catcher);
+    const bool dropped = pipe_->droppedBytes() || !restWritten;
+    const int watch = openUnreadWatch(fd_);
     // The end of its input: the spooler has the whole job.
     closeFd();
     end_ = waitInterrupted ? CommandEnd{CommandEnd::Kind::interrupted, 0}
                            : awaitCommand(child_, deadline, &catcher);
+    // Judged once it has ended, so that no race decides: whatever it did
+    // not read is still in the pipe.
+    const int unread = watch >= 0 ? unreadBytes(watch) : 0;
+    if (watch >= 0) ::close(watch);
+    end_ = judgedWithInput(*end_, dropped || unread > 0);
   }
   pipe_.reset();
   closeFd();

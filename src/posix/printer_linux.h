@@ -48,8 +48,11 @@ PrinterSettings printerSettingsFromEnvironment();
 PrinterCondition conditionForWriteError(int error);
 
 // How a command ended, or that it had not when the wait for it ended.
+// unknown: it was reaped elsewhere. leftInput: it exited with status 0 but
+// left bytes of its input unread (or met its pipe closed), so the printout
+// is not whole.
 struct CommandEnd {
-  enum class Kind { exited, signalled, running, interrupted } kind = Kind::exited;
+  enum class Kind { exited, signalled, running, interrupted, unknown, leftInput } kind = Kind::exited;
   int code = 0;  // the exit status, or the signal's number
 };
 

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "posix/signals.h"
 #include "posix/write_all.h"
 
 namespace veskar {
@@ -72,16 +73,12 @@ volatile std::sig_atomic_t continueSignalled = 0;
 // tcsetattr from a background process group would stop the process with
 // SIGTTOU; blocked, the call goes through.
 void setTermios(int fd, int when, const struct termios& t) {
-  sigset_t ttou, old;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  ::sigprocmask(SIG_BLOCK, &ttou, &old);
+  const ScopedSignalMask ttou(SIG_BLOCK, signalSet({SIGTTOU}));
   while (::tcsetattr(fd, when, &t) != 0 && errno == EINTR) {
   }
-  ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-// Async-signal-safe: only tcsetattr, write, poll and sigprocmask.
+// Async-signal-safe: only tcsetattr, write, poll and pthread_sigmask.
 void restoreTerminal(int when) {
   const int savedErrno = errno;
   if (state.displayFd >= 0) {
@@ -118,8 +115,7 @@ bool inForeground() {
 bool groupCertainlyOrphaned() { return ::getsid(::getppid()) != ::getsid(0); }
 
 bool continuePending() {
-  sigset_t pending;
-  sigemptyset(&pending);
+  sigset_t pending = signalSet({});
   return ::sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
 }
 
@@ -175,17 +171,11 @@ extern "C" void onStop(int) {
     return;
   }
   if (state.taken) restoreTerminal(TCSANOW);
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  struct sigaction ours {};
-  ::sigaction(SIGTSTP, &dfl, &ours);
-  sigset_t tstp;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-  ::raise(SIGTSTP);
-  ::sigaction(SIGTSTP, &ours, nullptr);
+  {
+    const ScopedSignalHandler stops(SIGTSTP, SIG_DFL);
+    const ScopedSignalMask letIn(SIG_UNBLOCK, signalSet({SIGTSTP}));
+    ::raise(SIGTSTP);
+  }
   // SIGCONT is blocked inside this handler: when the process was stopped and
   // continued, onContinue runs right after it returns and sets the modes
   // again. No SIGCONT waiting means the kernel dropped the stop: set them
@@ -199,10 +189,8 @@ extern "C" void onStop(int) {
 extern "C" void onEnding(int sig) {
   if (state.taken) restoreTerminal(TCSANOW);
   if (struct sigaction* previous = previousFor(sig)) ::sigaction(sig, previous, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  const sigset_t set = signalSet({sig});
+  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
   ::raise(sig);
 }
 
@@ -225,7 +213,7 @@ void install(int sig, void (*handler)(int), struct sigaction* previous) {
 
 }  // namespace
 
-void takeTerminal(const TerminalSetup& setup) {
+TerminalHold::TerminalHold(const TerminalSetup& setup) {
   if (state.taken) return;
   state.inputFd = setup.inputFd;
   state.displayFd = setup.displayFd;
@@ -244,7 +232,7 @@ void takeTerminal(const TerminalSetup& setup) {
   // A closed output pipe must not end the run without the program end.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
+  ignore.sa_mask = signalSet({});
   ::sigaction(SIGPIPE, &ignore, &state.previousPipe);
 
   const bool terminal = state.termiosSaved || state.displayFd >= 0;
@@ -269,15 +257,10 @@ void takeTerminal(const TerminalSetup& setup) {
   // (waitForInput): they cannot slip in between a look at the flags and the
   // wait. SIGCONT must set the modes at once, wherever the run is: it is never
   // blocked, and its wake-up pipe ends a wait that began just before it.
-  sigset_t events;
-  sigemptyset(&events);
-  sigaddset(&events, SIGINT);
-  sigaddset(&events, SIGWINCH);
-  ::sigprocmask(SIG_BLOCK, &events, &state.previousMask);
-  sigset_t cont;
-  sigemptyset(&cont);
-  sigaddset(&cont, SIGCONT);
-  ::sigprocmask(SIG_UNBLOCK, &cont, nullptr);
+  const sigset_t events = signalSet({SIGINT, SIGWINCH});
+  ::pthread_sigmask(SIG_BLOCK, &events, &state.previousMask);
+  const sigset_t cont = signalSet({SIGCONT});
+  ::pthread_sigmask(SIG_UNBLOCK, &cont, nullptr);
   state.waitMask = state.previousMask;
   sigdelset(&state.waitMask, SIGINT);
   sigdelset(&state.waitMask, SIGWINCH);
@@ -287,11 +270,11 @@ void takeTerminal(const TerminalSetup& setup) {
   if (terminal) applyRunModes(TCSADRAIN);
 }
 
-void releaseTerminal() {
+TerminalHold::~TerminalHold() {
   if (!state.taken) return;
   const bool terminal = state.termiosSaved || state.displayFd >= 0;
   // Events still blocked reach their handlers now, before the restore.
-  ::sigprocmask(SIG_SETMASK, &state.previousMask, nullptr);
+  ::pthread_sigmask(SIG_SETMASK, &state.previousMask, nullptr);
   restoreTerminal(TCSADRAIN);
   state.taken = false;
   if (terminal) {
@@ -310,14 +293,11 @@ void releaseTerminal() {
 void useTerminalModes(std::string_view set, std::string_view reset, std::string_view cursorRestore) {
   if (!state.taken || state.displayFd < 0) return;
   // No handler may see a sequence half written.
-  sigset_t all, old;
-  sigfillset(&all);
-  ::sigprocmask(SIG_BLOCK, &all, &old);
+  const ScopedSignalMask blocked(SIG_BLOCK, allSignals());
   state.keyboardModes.assign(set);
   state.keyboardReset.assign(reset);
   state.restoreCursor.assign(cursorRestore);
   if (inForeground()) writeAll(state.displayFd, state.keyboardModes.view());
-  ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 namespace {

@@ -8,7 +8,7 @@
 // terminal_modes.h) are set once they are known. The cursor is hidden
 // outside line reading. Whatever way the run ends, the terminal gets back the
 // mode it had, its keyboard modes and its own cursor: at the normal end
-// (releaseTerminal, also after a run-time error or a break), and from the
+// (the hold's end, also after a run-time error or a break), and from the
 // handlers of the signals that end or stop the process (SIGTERM, SIGHUP,
 // SIGQUIT, SIGABRT, SIGSEGV, ...), which restore first and then let the
 // signal take its course. A stop that the kernel drops (an orphaned process
@@ -42,8 +42,15 @@ struct TerminalSetup {
   bool modesToCome = false;
 };
 
-void takeTerminal(const TerminalSetup& setup);
-void releaseTerminal();
+// The run's hold on the terminal: taken when made, given back when it ends.
+// The signal handlers share one state: one hold at a time.
+class TerminalHold {
+ public:
+  explicit TerminalHold(const TerminalSetup& setup);
+  ~TerminalHold();
+  TerminalHold(const TerminalHold&) = delete;
+  TerminalHold& operator=(const TerminalHold&) = delete;
+};
 
 // The run's keyboard modes, sent now (in the foreground) and at each
 // continue; what undoes them and the cursor's restore, sent at every end and

@@ -126,7 +126,8 @@ constexpr int kJobSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTI
 
 }  // namespace
 
-PtyRun::PtyRun(const PtyOptions& o) : screen_(o.rows, o.cols), answers_(o.answers) {
+PtyRun::PtyRun(const PtyOptions& o)
+    : screen_(o.rows, o.cols), answers_(o.answers), answerDelay_(o.answerDelay) {
   struct winsize size {};
   size.ws_row = static_cast<unsigned short>(o.rows);
   size.ws_col = static_cast<unsigned short>(o.cols);
@@ -192,11 +193,26 @@ PtyRun::~PtyRun() {
   if (!outputPath_.empty()) ::unlink(outputPath_.c_str());
 }
 
+void PtyRun::deliverAnswers() {
+  while (!delayed_.empty() && delayed_.front().first <= Clock::now()) {
+    const std::string answer = std::move(delayed_.front().second);
+    delayed_.pop_front();
+    type(answer);
+  }
+}
+
 void PtyRun::pump(int milliseconds) {
+  deliverAnswers();
   struct pollfd p {
     master_, POLLIN, 0
   };
-  if (::poll(&p, 1, milliseconds) <= 0) return;
+  if (!delayed_.empty()) {
+    const auto due = std::chrono::ceil<std::chrono::milliseconds>(delayed_.front().first - Clock::now());
+    milliseconds = std::clamp(static_cast<int>(due.count()), 0, milliseconds);
+  }
+  const int ready = ::poll(&p, 1, milliseconds);
+  deliverAnswers();
+  if (ready <= 0) return;
   char buf[4096];
   for (;;) {
     const ssize_t n = ::read(master_, buf, sizeof buf);
@@ -204,7 +220,11 @@ void PtyRun::pump(int milliseconds) {
     screen_.feed(std::string_view(buf, static_cast<std::size_t>(n)));
     received_.append(buf, static_cast<std::size_t>(n));
     const std::string replies = screen_.takeReplies();
-    if (answers_) type(replies);
+    if (answers_ && answerDelay_.count() > 0 && !replies.empty()) {
+      delayed_.emplace_back(Clock::now() + answerDelay_, replies);
+    } else if (answers_) {
+      type(replies);
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,9 @@ struct PtyOptions {
   // Whether the terminal answers what the program asks of it (cursor
   // position requests), as a live terminal does.
   bool answers = true;
+  // How long each answer takes to come back (a slow link between the
+  // program and the terminal).
+  std::chrono::milliseconds answerDelay{0};
   // Typed before the program starts, while the terminal is still canonical.
   std::string typedBeforeStart;
   // Started with SIGHUP ignored, as nohup starts a program.
@@ -49,6 +53,8 @@ class PtyRun {
   static constexpr std::chrono::milliseconds kDeadline{15000};
 
   VtermScreen& screen() { return screen_; }
+  // Answers that the slow link still holds.
+  bool answersOnTheWay() const { return !delayed_.empty(); }
   // Every byte the terminal received so far.
   const std::string& received() const { return received_; }
 
@@ -85,10 +91,14 @@ class PtyRun {
 
  private:
   void pump(int milliseconds);
+  // Types the answers whose delay has passed.
+  void deliverAnswers();
 
   VtermScreen screen_;
   std::string received_;
   bool answers_;
+  std::chrono::milliseconds answerDelay_;
+  std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> delayed_;
   int master_ = -1;
   int slave_ = -1;
   pid_t pid_ = -1;    // the program

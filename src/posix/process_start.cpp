@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#include "posix/process_start.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace veskar {
+namespace {
+
+bool isClosed(int fd) { return ::fcntl(fd, F_GETFD) < 0 && errno == EBADF; }
+
+// Opens /dev/null on fd, which is the lowest closed descriptor when the
+// lower ones are open, so open gives exactly that number.
+void openNullOn(int fd) {
+  const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+  if (opened >= 0 && opened != fd) {
+    ::dup2(opened, fd);
+    ::close(opened);
+  }
+}
+
+void setDisposition(int sig, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(sig, &action, nullptr);
+}
+
+}  // namespace
+
+StandardDescriptors prepareProcess() {
+  StandardDescriptors found;
+  bool* closed[] = {&found.inputWasClosed, &found.outputWasClosed, &found.errorWasClosed};
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    *closed[fd] = isClosed(fd);
+    if (*closed[fd]) openNullOn(fd);
+  }
+  setDisposition(SIGCHLD, SIG_DFL);
+  setDisposition(SIGPIPE, SIG_IGN);
+  setDisposition(SIGXFSZ, SIG_IGN);
+  return found;
+}
+
+}  // namespace veskar

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+// Signal masks and handlers held for a scope: what is blocked or installed is
+// put back as it was when the scope ends, whichever way it ends. Only
+// sigemptyset, sigfillset, sigaddset, pthread_sigmask and sigaction are
+// called, so signal handlers use them too.
+#pragma once
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <initializer_list>
+
+namespace veskar {
+
+// The set of the given signals.
+inline sigset_t signalSet(std::initializer_list<int> signals) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int sig : signals) sigaddset(&set, sig);
+  return set;
+}
+
+inline sigset_t allSignals() {
+  sigset_t set;
+  sigfillset(&set);
+  return set;
+}
+
+// The calling thread's mask changed as how (SIG_BLOCK, SIG_UNBLOCK,
+// SIG_SETMASK) says with set, until the scope ends. A thread started
+// meanwhile inherits the changed mask.
+class ScopedSignalMask {
+ public:
+  ScopedSignalMask(int how, const sigset_t& set) { ::pthread_sigmask(how, &set, &previous_); }
+  ~ScopedSignalMask() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  ScopedSignalMask(const ScopedSignalMask&) = delete;
+  ScopedSignalMask& operator=(const ScopedSignalMask&) = delete;
+
+  // The mask it replaced.
+  const sigset_t& previous() const { return previous_; }
+
+ private:
+  sigset_t previous_;
+};
+
+// handler (or SIG_DFL, SIG_IGN) installed for sig until the scope ends, with
+// nothing more blocked while it runs and no SA_RESTART: a waiting call
+// returns when it has run.
+class ScopedSignalHandler {
+ public:
+  ScopedSignalHandler(int sig, void (*handler)(int)) : sig_(sig) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    ::sigaction(sig, &action, &previous_);
+  }
+  ~ScopedSignalHandler() { ::sigaction(sig_, &previous_, nullptr); }
+  ScopedSignalHandler(const ScopedSignalHandler&) = delete;
+  ScopedSignalHandler& operator=(const ScopedSignalHandler&) = delete;
+
+ private:
+  int sig_;
+  struct sigaction previous_ {};
+};
+
+}  // namespace veskar
