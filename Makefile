@@ -57,7 +57,7 @@ endef
 define add-architecture
 @dpkg --print-foreign-architectures | grep -qx $(1) || \
   { [ "$$(id -u)" = 0 ] && dpkg --add-architecture $(1); } || \
-  { echo "run: sudo dpkg --add-architecture $(1)" >&2; exit 1; }
+  { echo "run as root: dpkg --add-architecture $(1)" >&2; exit 1; }
 endef
 
 # Every package of every target, for a developer's machine.
@@ -109,14 +109,14 @@ exhaustive:
 
 sanitize:
 	$(call install-packages,$(TEST_PACKAGES))
-	cmake -S . -B $(ASAN_BUILD) $(GENERATOR) -DVESKAR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	$(call configure-build,$(ASAN_BUILD),-DVESKAR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS))
 	cmake --build $(ASAN_BUILD) --parallel $(JOBS)
 	cd $(ASAN_BUILD) && $(CTEST) -LE exhaustive
 
 # libFuzzer targets (fuzz/) in a clang build of their own, FUZZ_SECONDS each.
 fuzz:
 	$(call install-packages,$(FUZZ_PACKAGES))
-	cmake -S . -B $(FUZZ_BUILD) $(GENERATOR) -DCMAKE_CXX_COMPILER=clang++ -DVESKAR_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	$(call configure-build,$(FUZZ_BUILD),-DCMAKE_CXX_COMPILER=clang++ -DVESKAR_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS))
 	cmake --build $(FUZZ_BUILD) --parallel $(JOBS) --target fuzz_targets
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
@@ -168,7 +168,8 @@ package-build:
 # always gives the same archive.
 VERSION = $(shell sed -n 's/^project.veskar VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 dist:
-	@if [ -n "$$(git status --porcelain --untracked-files=no)" ]; then \
+	@if [ ! -e .git ]; then echo "make dist: not a git checkout; a release is made from one" >&2; exit 1; fi; \
+	if [ -n "$$(git status --porcelain --untracked-files=no)" ]; then \
 	  echo "make dist: tracked files have changes that are not committed; the archive is of the last commit" >&2; \
 	  exit 1; fi
 	git archive --format=tar.gz --prefix=veskar-$(VERSION)/ -o veskar-$(VERSION).tar.gz HEAD
@@ -180,7 +181,7 @@ dist:
 cross:
 	$(call add-architecture,armhf)
 	$(call install-packages,$(CROSS_PACKAGES) $(CROSS_ARCH_PACKAGES))
-	cmake -S . -B $(CROSS_BUILD) $(GENERATOR) -DCMAKE_TOOLCHAIN_FILE=cmake/armhf.cmake $(CMAKE_FLAGS)
+	$(call configure-build,$(CROSS_BUILD),-DCMAKE_TOOLCHAIN_FILE=cmake/armhf.cmake $(CMAKE_FLAGS))
 	cmake --build $(CROSS_BUILD) --parallel $(JOBS) --target unit_tests
 	cd $(CROSS_BUILD) && $(CTEST) -LE exhaustive
 
@@ -189,7 +190,7 @@ cross:
 i386:
 	$(call add-architecture,i386)
 	$(call install-packages,$(TEST_PACKAGES) $(I386_PACKAGES) $(I386_ARCH_PACKAGES))
-	cmake -S . -B $(I386_BUILD) $(GENERATOR) -DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake $(CMAKE_FLAGS)
+	$(call configure-build,$(I386_BUILD),-DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake $(CMAKE_FLAGS))
 	cmake --build $(I386_BUILD) --parallel $(JOBS) --target unit_tests
 	cd $(I386_BUILD) && $(CTEST) -LE exhaustive
 

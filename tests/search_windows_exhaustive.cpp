@@ -8,7 +8,7 @@
 // compared with the enumeration of every pair that the trace uses, itself
 // compared with the loops by the everyday suite. Every progress line, the
 // outcome, the accepted candidate and the count of combinations must agree.
-// About three minutes on one core.
+// About a minute and a half on one core.
 #include <chrono>
 #include <cmath>
 #include <cstdio>

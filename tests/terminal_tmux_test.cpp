@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         ResizeRound{"WidthDividingTheOldOne", false, std::string(70, '7'), 0, {40}},
         ResizeRound{"WidthDividingTheOldOneCursorInside", false, std::string(75, '7'), 3, {40}},
         ResizeRound{"WidthDividingTheOldOneAndBack", false, std::string(70, '7'), 0, {40, 80}},
-        // The question is 44 characters wide.
+        // The question is 43 characters wide.
         ResizeRound{"BelowThePromptAndBack", true, "y", 0, {40, 80}},
         ResizeRound{"BelowThePromptTwiceAndBack", true, "yes", 1, {40, 30, 80}}),
     [](const auto& info) { return std::string(info.param.name); });

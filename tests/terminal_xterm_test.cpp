@@ -153,6 +153,34 @@ TEST_F(InXterm, AltAndCtrlWithSymbolsReachTheEditorAndEveryEndResetsTheModes) {
   }
 }
 
+// xterm keeps its rows on a resize: narrower than the question and back, the
+// question and its answer stand on one row again, once.
+TEST_F(InXterm, QuestionNarrowerThanItselfAndBackStandsOnOneRow) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  if (IsSkipped()) return;
+  waitReading("2 = 1 + OUTPUT TO PRINTER ?");
+  x_->type("0");
+  x_->key("Return");
+  waitReading("ENTER A,B,C ?");
+  x_->type("1,5,6");
+  x_->key("Return");
+  const std::string question = "DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ? ";
+  waitReading(question.substr(0, question.size() - 1));
+  x_->type("y");
+  ASSERT_TRUE(x_->resize(40, 25));
+  expectRow(question.substr(40) + "y", static_cast<int>(question.size()) - 40 + 1);
+  EXPECT_TRUE(rowIsAbove(question.substr(0, 40), 1)) << x_->screen().dump();
+  ASSERT_TRUE(x_->resize(80, 25));
+  x_->type("e");
+  expectRow(question + "ye", static_cast<int>(question.size()) + 2);
+  const test::VtermScreen& s = x_->screen();
+  int shown = 0;
+  for (int r = 0; r < s.rows(); ++r) shown += s.row(r).starts_with("DO YOU WANT") ? 1 : 0;
+  EXPECT_EQ(shown, 1) << s.dump();
+  EXPECT_EQ(s.row(s.cursorRow() + 1), "") << s.dump();
+  breakAndEnd();
+}
+
 // What the terminal answers about the cursor style and mode 1036 (Alt sends
 // ESC), asked by a small shell script before and after the run: the run gives
 // back what the user had, a cursor set by a program before it and

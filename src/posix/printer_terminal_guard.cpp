@@ -7,12 +7,10 @@
 #include <cerrno>
 #include <iterator>
 
+#include "posix/signals.h"
+
 namespace veskar {
 namespace {
-
-constexpr int kEndingSignals[] = {SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,
-                                  SIGFPE,  SIGSEGV, SIGUSR1,   SIGUSR2, SIGALRM, SIGTERM,
-                                  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
 
 // What the handler touches: set before it is installed.
 struct Guard {
@@ -24,18 +22,13 @@ struct Guard {
 };
 Guard guard;
 
-// Async-signal-safe: tcsetattr, sigaction, sigprocmask and raise.
+// Async-signal-safe: tcsetattr, sigaction, pthread_sigmask and raise.
 extern "C" void onEndingSignal(int sig) {
   const int savedErrno = errno;
   if (guard.active) ::tcsetattr(guard.fd, TCSANOW, &guard.saved);
   for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    if (kEndingSignals[i] == sig) ::sigaction(sig, &guard.previous[i], nullptr);
+    if (kEndingSignals[i] == sig) raiseWithPrevious(sig, guard.previous[i]);
   }
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(sig);
   errno = savedErrno;
 }
 

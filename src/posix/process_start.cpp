@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "posix/signals.h"
+
 namespace veskar {
 namespace {
 
@@ -25,7 +27,7 @@ void openNullOn(int fd) {
 void setDisposition(int sig, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
+  action.sa_mask = signalSet({});
   ::sigaction(sig, &action, nullptr);
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Signal masks and handlers held for a scope: what is blocked or installed is
 // put back as it was when the scope ends, whichever way it ends. Only
-// sigemptyset, sigfillset, sigaddset, pthread_sigmask and sigaction are
-// called, so signal handlers use them too.
+// sigemptyset, sigfillset, sigaddset, pthread_sigmask, sigaction and raise
+// are called, so signal handlers use them too.
 #pragma once
 
 #include <pthread.h>
@@ -11,6 +11,12 @@
 #include <initializer_list>
 
 namespace veskar {
+
+// Signals whose default action ends the process, SIGINT and SIGPIPE aside
+// (the run has handlers of its own for those).
+inline constexpr int kEndingSignals[] = {SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,
+                                         SIGFPE,  SIGSEGV, SIGUSR1,   SIGUSR2, SIGALRM, SIGTERM,
+                                         SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
 
 // The set of the given signals.
 inline sigset_t signalSet(std::initializer_list<int> signals) {
@@ -24,6 +30,15 @@ inline sigset_t allSignals() {
   sigset_t set;
   sigfillset(&set);
   return set;
+}
+
+// From a handler that has done its part: sig gets back its previous
+// disposition and is raised again, unblocked, to take its course.
+inline void raiseWithPrevious(int sig, const struct sigaction& previous) {
+  ::sigaction(sig, &previous, nullptr);
+  const sigset_t set = signalSet({sig});
+  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(sig);
 }
 
 // The calling thread's mask changed as how (SIG_BLOCK, SIG_UNBLOCK,

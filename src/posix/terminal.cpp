@@ -18,12 +18,6 @@
 namespace veskar {
 namespace {
 
-// Signals whose default action ends the process (SIGINT and SIGPIPE have
-// handlers of their own).
-constexpr int kEndingSignals[] = {SIGHUP,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,
-                                  SIGFPE,  SIGSEGV, SIGUSR1,   SIGUSR2, SIGALRM, SIGTERM,
-                                  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
-
 // A sequence the signal handlers send: kept in the state itself, so that
 // nothing they read is ever freed or moved.
 class Sequence {
@@ -188,10 +182,7 @@ extern "C" void onStop(int) {
 // (by default: end the process), raised again with that disposition.
 extern "C" void onEnding(int sig) {
   if (state.taken) restoreTerminal(TCSANOW);
-  if (struct sigaction* previous = previousFor(sig)) ::sigaction(sig, previous, nullptr);
-  const sigset_t set = signalSet({sig});
-  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(sig);
+  if (const struct sigaction* previous = previousFor(sig)) raiseWithPrevious(sig, *previous);
 }
 
 // Closes the wake-up pipe, if any.

@@ -119,7 +119,7 @@ Single CompositeProblems::chooseB(const SearchProblem& p, std::uint32_t passes) 
       // Near a progress line's count.
       const std::vector<std::uint64_t> counts = lineCounts(total + 16);
       target = counts.empty() ? upTo(16) : counts[upTo(static_cast<std::uint32_t>(counts.size())) - 1];
-      const std::int64_t offset = static_cast<std::int64_t>(upTo(33)) - 17;
+      const std::int64_t offset = static_cast<std::int64_t>(upTo(9)) - 5;
       target =
           static_cast<std::uint64_t>(std::max<std::int64_t>(1, static_cast<std::int64_t>(target) + offset));
     } else if (kind <= 6) {
