@@ -141,7 +141,14 @@ void checkNumber(std::string_view word) {
   // (A subnormal reads with ERANGE too: only an infinity is out of range.)
   const float value = std::strtof(text.c_str(), &end);
   const std::string expected = (word[0] == '-' ? "" : " ") + text;
-  if (end != text.c_str() + text.size() || std::isinf(value) || formatNumber(value) != expected)
+  // Just below a power of ten the values of a text are closer together than
+  // the floats: "1E+28" is the text of the float above 10^28, yet reads as
+  // the nearer one below it, whose text is "9.999999E+27". The float the
+  // text reads as, or its neighbour away from zero, has the text.
+  const bool isText = !std::isinf(value) &&
+                      (formatNumber(value) == expected ||
+                       formatNumber(std::nextafter(value, value < 0 ? -INFINITY : INFINITY)) == expected);
+  if (end != text.c_str() + text.size() || !isText)
     fail("the number " + quoted(expected) + " is not the text form of the value it reads as");
 }
 

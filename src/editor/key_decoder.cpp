@@ -417,10 +417,13 @@ Decoded decodeDcs(std::string_view b, bool final) {
     if (!fits) return altP;
   }
   // A setting's state is short: a longer string is not an answer.
+  // The cut is at a fixed length, so that it does not depend on how many
+  // bytes have arrived.
   constexpr std::size_t kLongest = 64;
-  const std::size_t end = b.find(static_cast<char>(kEsc), 5);
+  const std::string_view head = b.substr(0, kLongest + 1);
+  const std::size_t end = head.find(static_cast<char>(kEsc), 5);
   if (end == std::string_view::npos) {
-    if (n > kLongest) return swallow(n);
+    if (head.size() > kLongest) return swallow(head.size());
     return final ? swallow(n) : needMore();
   }
   if (end + 1 == n) return final ? swallow(n) : needMore();
