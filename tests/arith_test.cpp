@@ -11,11 +11,14 @@
 #include <string>
 
 #include "console/runtime.h"
-#include "factoring/error_sites.h"
 #include "support/raised_error.h"
 
 namespace veskar {
 namespace {
+
+// Places of a program, as the arithmetic passes them on to an overflow.
+constexpr ErrorSite kSite{0x0318};
+constexpr ErrorSite kRoundSite{0x041E};
 
 using test::raisedError;
 
@@ -57,15 +60,14 @@ TEST_F(ArithTest, StoreSingleRoundsToNearestEvenAndOverflowsPastTheLargestSingle
   for (const StoreCase& c : cases) {
     SCOPED_TRACE(c.name);
     Single stored = -1.0f;
-    const std::optional<RunTimeError> error =
-        raisedError([&] { stored = storeSingle(c.value, site::boundFigure); });
+    const std::optional<RunTimeError> error = raisedError([&] { stored = storeSingle(c.value, kSite); });
     if (c.stored) {
       EXPECT_FALSE(error);
       EXPECT_EQ(bitsOf(stored), bitsOf(*c.stored));
     } else {
       ASSERT_TRUE(error);
       EXPECT_EQ(error->number, ErrorNumber::overflow);
-      EXPECT_EQ(error->site, site::boundFigure);
+      EXPECT_EQ(error->site, kSite);
       EXPECT_EQ(stored, -1.0f);  // the target keeps its value
     }
   }
@@ -86,14 +88,14 @@ TEST_F(ArithTest, MiddleTermRoundsItsSumAtSixtyFourBitsBeforeTheStore) {
       {3.0f, 2.0f, 1.0f, 1.0f, 5.0f},
   };
   for (const Case& c : cases) {
-    const Single middle = storeSingle(Extended(c.q1) * c.p2 + Extended(c.p1) * c.q2, site::searchMiddleTerm);
+    const Single middle = storeSingle(Extended(c.q1) * c.p2 + Extended(c.p1) * c.q2, kSite);
     EXPECT_EQ(middle, c.stored) << c.p1 << " " << c.q2;
   }
 }
 
 TEST_F(ArithTest, StoredThirdTimesThreeIsOne) {
-  const Single third = storeSingle(Extended(1.0f) / 3.0f, site::searchCofactorA);
-  const Single product = storeSingle(Extended(third) * 3.0f, site::searchProductA);
+  const Single third = storeSingle(Extended(1.0f) / 3.0f, kSite);
+  const Single product = storeSingle(Extended(third) * 3.0f, kSite);
   EXPECT_EQ(compare(product, 1.0f), 0);
   EXPECT_NE(compare(Extended(third) * 3.0f, 1.0f), 0);  // unstored, the product is not 1
 }
@@ -112,7 +114,7 @@ void expectRounding(const IntCase& c, const std::function<std::int32_t(Extended)
   } else {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->number, ErrorNumber::overflow);
-    EXPECT_EQ(error->site, site::searchRoundA);
+    EXPECT_EQ(error->site, kRoundSite);
     EXPECT_EQ(result, 12345);
   }
 }
@@ -140,7 +142,7 @@ TEST_F(ArithTest, RoundToInt32TiesToEvenWithinTheInt32Range) {
   };
   for (const IntCase& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<double>(detail::roundToDouble(c.value))));
-    expectRounding(c, [](Extended x) { return roundToInt32(x, site::searchRoundA); });
+    expectRounding(c, [](Extended x) { return roundToInt32(x, kRoundSite); });
   }
 }
 
@@ -152,7 +154,7 @@ TEST_F(ArithTest, RoundToInt16TiesToEvenWithinTheInt16Range) {
   };
   for (const IntCase& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<double>(detail::roundToDouble(c.value))));
-    expectRounding(c, [](Extended x) { return roundToInt16(x, site::searchRoundA); });
+    expectRounding(c, [](Extended x) { return roundToInt16(x, kRoundSite); });
   }
 }
 
@@ -193,7 +195,7 @@ TEST_F(ArithTest, CompareIsExactOnTheValuesAsHeld) {
 
 TEST_F(ArithTest, PowerIsExactForWholeExponents) {
   EXPECT_EQ(compare(power(Extended(2.0), Extended(4.0)), Extended(16.0)), 0);
-  EXPECT_EQ(storeSingle(power(Extended(2.0), Extended(4.0)) * 6.0f * 6.0f, site::boundFigure), 576.0f);
+  EXPECT_EQ(storeSingle(power(Extended(2.0), Extended(4.0)) * 6.0f * 6.0f, kSite), 576.0f);
   EXPECT_EQ(compare(power(Extended(10.0), Extended(18.0)), Extended(1E18)), 0);
   EXPECT_EQ(compare(power(Extended(2.0), Extended(-3.0)), Extended(0.125)), 0);
   EXPECT_EQ(compare(power(Extended(7.0), Extended(0.0)), Extended(1.0)), 0);

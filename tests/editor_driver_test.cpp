@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "factoring/error_sites.h"
 #include "support/raised_error.h"
 #include "support/unused_printer.h"
 #include "support/vterm_screen.h"
@@ -17,12 +16,15 @@
 namespace veskar {
 namespace {
 
+// The entry's place, where the end of redirected input is reported.
+constexpr ErrorSite kSite{0x01A6};
+
 using test::MemoryHost;
 using test::VtermScreen;
 
 std::string readFrom(MemoryHost& host) {
   Console console(host, test::unusedPrinter());
-  return readLine(console, site::coefficientEntry);
+  return readLine(console, kSite);
 }
 
 // A terminal at both ends, after the coefficient prompt.
@@ -31,7 +33,7 @@ struct AtPrompt {
       : host(keys, true, outputIsConsole), console(host, test::unusedPrinter()) {
     console.screen.writeText("ENTER A,B,C ? ");
   }
-  std::string read() { return readLine(console, site::coefficientEntry); }
+  std::string read() { return readLine(console, kSite); }
   // What the terminal shows: standard output, or the echo when it is redirected.
   VtermScreen screen() { return VtermScreen(5, 80, host.outputIsConsole() ? host.out : host.echo); }
   MemoryHost host;
@@ -76,7 +78,7 @@ TEST(RedirectedKeys, EndOfInputIsInputPastEndAtTheEntrysSite) {
     FAIL() << "readLine returned at the end of input";
   } catch (const RunTimeError& e) {
     EXPECT_EQ(e.number, ErrorNumber::inputPastEnd);
-    EXPECT_EQ(e.site, site::coefficientEntry);
+    EXPECT_EQ(e.site, kSite);
   }
   EXPECT_EQ(host.out, "");
 }
@@ -95,7 +97,7 @@ TEST(ConsoleOutput, RedirectedInputIsShownAsTypedAndNotWrittenAgain) {
   MemoryHost host("ab\bc\x07\r", false, true);
   Console console(host, test::unusedPrinter());
   console.screen.writeText("? ");
-  EXPECT_EQ(readLine(console, site::flagEntry), "ac");
+  EXPECT_EQ(readLine(console, kSite), "ac");
   VtermScreen screen(3, 80);
   screen.feed(host.out);
   EXPECT_EQ(screen.row(0), "? ac");
@@ -343,7 +345,7 @@ TEST(TerminalKeys, EndOfInputIsInputPastEndAtTheEntrysSite) {
   const auto error = test::raisedError([&] { p.read(); });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, ErrorNumber::inputPastEnd);
-  EXPECT_EQ(error->site, site::coefficientEntry);
+  EXPECT_EQ(error->site, kSite);
 }
 
 TEST(TerminalEvents, ResizeWrapsAtTheNewWidth) {
@@ -415,7 +417,7 @@ TEST(ColumnBookkeeping, TypedTextAdvancesTheScreenColumn) {
   MemoryHost host("1,2,3\r");
   Console console(host, test::unusedPrinter());
   console.screen.writeText("ENTER A,B,C ? ");
-  readLine(console, site::coefficientEntry);
+  readLine(console, kSite);
   EXPECT_EQ(console.screen.column(), 19u);
 }
 

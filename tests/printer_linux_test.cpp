@@ -22,11 +22,13 @@
 #include <string>
 
 #include "console/printer.h"
-#include "factoring/error_sites.h"
 #include "support/raised_error.h"
 
 namespace veskar {
 namespace {
+
+// The echoed statement's place, as a printer error reports it.
+constexpr ErrorSite kSite{0x0852};
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
@@ -115,7 +117,7 @@ struct RealPrinter {
   PrinterChannel channel;
 
   std::optional<RunTimeError> echo(const Statement& statement) {
-    return test::raisedError([&] { channel.echo(statement, site::echoTraceProduct); });
+    return test::raisedError([&] { channel.echo(statement, kSite); });
   }
   // Echoes the statement again and again until the printer fails (at most
   // `limit` times).

@@ -7,13 +7,17 @@
 #include <ostream>
 #include <string>
 
-#include "factoring/error_sites.h"
 #include "support/raised_error.h"
 #include "twins/memory_host.h"
 #include "twins/memory_printer.h"
 
 namespace veskar {
 namespace {
+
+// The places of the echoed statements, as a printer error reports them.
+constexpr ErrorSite kSite{0x0852};
+constexpr ErrorSite kNextSite{0x08C0};
+constexpr ErrorSite kFailingSite{0x0A70};
 
 using test::MemoryHost;
 using test::MemoryPrinter;
@@ -27,10 +31,10 @@ TEST(PrinterChannel, OpensAtItsFirstByteAndClosesOnce) {
   EXPECT_EQ(device.closes, 0);
 
   // An echoed empty statement is the first byte: it opens the printer.
-  printer.echo(Statement().end(), site::echoPrimeBefore);
+  printer.echo(Statement().end(), kSite);
   EXPECT_EQ(device.opens, 1);
   EXPECT_EQ(device.paper, "\r\n");
-  printer.echo(Statement().text("IS PRIME").end(), site::echoPrime);
+  printer.echo(Statement().text("IS PRIME").end(), kNextSite);
   EXPECT_EQ(device.opens, 1);
   EXPECT_EQ(device.paper, "\r\nIS PRIME\r\n");
   // Each statement reaches the device whole, in one write.
@@ -64,7 +68,7 @@ class PrinterLayout : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(PrinterLayout, SendsExactBytes) {
   MemoryPrinter device;
   PrinterChannel printer(device);
-  printer.echo(GetParam().statement(), site::echoTraceFactors);
+  printer.echo(GetParam().statement(), kNextSite);
   EXPECT_EQ(device.paper, GetParam().paper);
   EXPECT_EQ(printer.column(), 0u);
 }
@@ -107,11 +111,11 @@ TEST(PrinterChannel, ColumnIsSeparateFromTheScreen) {
 
   // At screen column 41 a 50-character item would not fit; on paper it starts
   // at column 0 and does.
-  printer.echo(Statement().text(k50).end(), site::echoTraceProduct);
+  printer.echo(Statement().text(k50).end(), kSite);
   EXPECT_EQ(device.paper, k50 + kCrLf);
   EXPECT_EQ(screen.column(), 41u);
 
-  printer.echo(Statement().text(k50), site::echoTraceProduct);  // left open
+  printer.echo(Statement().text(k50), kSite);  // left open
   printString(screen, "Y", PrintSeparator::endOfStatement);
   EXPECT_EQ(printer.column(), 50u);
   EXPECT_EQ(screen.column(), 0u);
@@ -122,11 +126,11 @@ TEST(PrinterChannel, ColumnIsSeparateFromTheScreen) {
 TEST(PrinterChannel, NextStatementContinuesAnOpenLine) {
   MemoryPrinter device;
   PrinterChannel printer(device);
-  printer.echo(Statement().text(k50), site::echoTraceProduct);
-  printer.echo(Statement().text(k10).text(k50).end(), site::echoTraceFactors);
+  printer.echo(Statement().text(k50), kSite);
+  printer.echo(Statement().text(k10).text(k50).end(), kNextSite);
   EXPECT_EQ(device.paper, k50 + k10 + kCrLf + k50 + kCrLf);
-  printer.echo(Statement().text(k70), site::echoTraceProduct);
-  printer.echo(Statement().text(k10).end(), site::echoTraceFactors);
+  printer.echo(Statement().text(k70), kSite);
+  printer.echo(Statement().text(k10).end(), kNextSite);
   EXPECT_EQ(device.paper, k50 + k10 + kCrLf + k50 + kCrLf + k70 + k10 + kCrLf + kCrLf);
   EXPECT_EQ(printer.column(), 0u);
 }
@@ -135,10 +139,10 @@ TEST(PrinterChannel, AbsentPrinterIsDeviceUnavailableBeforeAnyByte) {
   MemoryPrinter device;
   device.present = false;
   PrinterChannel printer(device);
-  const auto error = raisedError([&] { printer.echo(Statement().text(k10).end(), site::echoBoxTop); });
+  const auto error = raisedError([&] { printer.echo(Statement().text(k10).end(), kFailingSite); });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, ErrorNumber::deviceUnavailable);
-  EXPECT_EQ(error->site, site::echoBoxTop);
+  EXPECT_EQ(error->site, kFailingSite);
   EXPECT_EQ(device.writesWhileClosed, 0);
   EXPECT_FALSE(printer.isOpen());
   printer.closePrinter();
@@ -165,10 +169,10 @@ TEST_P(PrinterFailure, EndsTheStatementWithItsError) {
   MemoryPrinter device;
   PrinterChannel printer(device);
   device.failFrom(3, GetParam().condition);
-  const auto error = raisedError([&] { printer.echo(Statement().text("ABCDEFG").end(), site::echoFactors); });
+  const auto error = raisedError([&] { printer.echo(Statement().text("ABCDEFG").end(), kFailingSite); });
   ASSERT_TRUE(error.has_value());
   EXPECT_EQ(error->number, GetParam().error);
-  EXPECT_EQ(error->site, site::echoFactors);
+  EXPECT_EQ(error->site, kFailingSite);
   EXPECT_EQ(errorReportLine(error->number, error->site), GetParam().report);
   EXPECT_EQ(device.paper, "ABC");
   printer.closePrinter();

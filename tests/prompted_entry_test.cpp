@@ -7,12 +7,14 @@
 #include <string>
 
 #include "console/console.h"
-#include "factoring/error_sites.h"
 #include "support/unused_printer.h"
 #include "twins/memory_host.h"
 
 namespace veskar {
 namespace {
+
+// The entry's place, where the end of redirected input is reported.
+constexpr ErrorSite kSite{0x01A6};
 
 using test::MemoryHost;
 
@@ -23,7 +25,7 @@ TEST(LineInput, PromptContinuesTheOpenLineAndALineEndFollows) {
   MemoryHost host("yes\r");
   Console console(host, test::unusedPrinter());
   printString(console.screen, "QUESTION ", PrintSeparator::semicolon);
-  const auto values = lineInput(console, {"", kOneString, site::continueEntry});
+  const auto values = lineInput(console, {"", kOneString, kSite});
   EXPECT_EQ(values.at(0).text, "yes");
   EXPECT_EQ(host.out, "QUESTION ? yes\r\n");
   EXPECT_EQ(console.screen.column(), 0u);
@@ -32,7 +34,7 @@ TEST(LineInput, PromptContinuesTheOpenLineAndALineEndFollows) {
 TEST(LineInput, RejectedLinesAreAskedAgainAndOnlyTheGoodLineCounts) {
   MemoryHost host("9,9\r9,9,1E39\r9,9,9%x\r1,2,3\r");
   Console console(host, test::unusedPrinter());
-  const auto values = lineInput(console, {"ENTER A,B,C ", kThree, site::coefficientEntry});
+  const auto values = lineInput(console, {"ENTER A,B,C ", kThree, kSite});
   ASSERT_EQ(values.size(), 3u);
   EXPECT_EQ(values[0].number, 1.0f);
   EXPECT_EQ(values[1].number, 2.0f);
@@ -49,7 +51,7 @@ TEST(LineInput, EmptyPromptRepeatsOnlyTheQuestionMark) {
   Console console(host, test::unusedPrinter());
   printString(console.screen, "2 = 1 + OUTPUT TO PRINTER ", PrintSeparator::semicolon);
   constexpr std::array kOne{FieldKind::number};
-  EXPECT_EQ(lineInput(console, {"", kOne, site::flagEntry}).at(0).number, 1.0f);
+  EXPECT_EQ(lineInput(console, {"", kOne, kSite}).at(0).number, 1.0f);
   EXPECT_EQ(host.out,
             "2 = 1 + OUTPUT TO PRINTER ? abc\r\n\r\nRedo from start\r\n"
             "? 3.5%\r\n\r\nType mismatch\r\nRedo from start\r\n? 1\r\n");
@@ -59,11 +61,11 @@ TEST(LineInput, EndOfInputIsReportedAtTheEntrysSite) {
   MemoryHost host("1,2\r");
   Console console(host, test::unusedPrinter());
   try {
-    lineInput(console, {"ENTER A,B,C ", kThree, site::coefficientEntry});
+    lineInput(console, {"ENTER A,B,C ", kThree, kSite});
     FAIL() << "lineInput returned without a valid line";
   } catch (const RunTimeError& e) {
     EXPECT_EQ(e.number, ErrorNumber::inputPastEnd);
-    EXPECT_EQ(e.site, site::coefficientEntry);
+    EXPECT_EQ(e.site, kSite);
   }
 }
 

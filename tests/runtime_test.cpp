@@ -7,19 +7,22 @@
 #include <vector>
 
 #include "console/console.h"
-#include "factoring/error_sites.h"
 #include "support/unused_printer.h"
 #include "twins/memory_host.h"
 
 namespace veskar {
 namespace {
 
+constexpr ErrorSite kSite{0x02DE};
+constexpr ErrorSite kEntrySite{0x0112};
+constexpr ErrorSite kRaisedSite{0x041E};
+
 using test::MemoryHost;
 
 TEST(ErrorReport, LineHasTextModuleAndAddress) {
-  EXPECT_EQ(errorReportLine(ErrorNumber::overflow, site::boundProduct),
+  EXPECT_EQ(errorReportLine(ErrorNumber::overflow, kSite),
             "Overflow in module VESKAR   at address 0ACC:02DE");
-  EXPECT_EQ(errorReportLine(ErrorNumber::inputPastEnd, site::flagEntry),
+  EXPECT_EQ(errorReportLine(ErrorNumber::inputPastEnd, kEntrySite),
             "Input past end of file in module VESKAR   at address 0ACC:0112");
 }
 
@@ -47,7 +50,7 @@ TEST_P(ProgramEnd, WritesReportPromptAndStatus) {
   Console console(host, test::unusedPrinter());
   const int status = runProgram(console, actions, [&] {
     host.writeOut("ENTER A,B,C ? ");
-    if (c.ending == 1) raiseRunTimeError(ErrorNumber::overflow, site::searchRoundA);
+    if (c.ending == 1) raiseRunTimeError(ErrorNumber::overflow, kRaisedSite);
     if (c.ending == 2) breakAtPrompt();
   });
   EXPECT_EQ(host.out, c.wantOut);

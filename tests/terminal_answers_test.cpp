@@ -8,12 +8,14 @@
 
 #include "console/console.h"
 #include "console/editor_driver.h"
-#include "factoring/error_sites.h"
 #include "support/unused_printer.h"
 #include "twins/memory_host.h"
 
 namespace veskar {
 namespace {
+
+// The entry's place, where the end of redirected input is reported.
+constexpr ErrorSite kSite{0x01A6};
 
 // Each terminal as it names itself and answers: the questions it gets, the
 // modes set for the run, what gives them back, the cursor's restore and
@@ -49,7 +51,7 @@ TEST_P(LearnsTerminal, FromItsAnswers) {
   host.style.cursor = t.term == "linux" ? CursorStyle::linuxConsole : CursorStyle::xterm;
   for (const std::string& a : t.answers) host.terminalAnswers.push_back(a);
   Console console(host, test::unusedPrinter());
-  EXPECT_EQ(readLine(console, site::coefficientEntry), "");
+  EXPECT_EQ(readLine(console, kSite), "");
   std::vector<std::string> asked;
   for (const std::string& w : host.echoWrites) {
     if (w.ends_with("\x1b[c")) asked.push_back(w);
@@ -182,7 +184,7 @@ TEST(LearnsTerminal, KeysAmongTheAnswersAreKept) {
   host.terminalAnswers = {"12\x1b[?1;2c", "3\x1b[>84;0;0c4\x1b[?1;2c"};
   host.queue("5\r");
   Console console(host, test::unusedPrinter());
-  EXPECT_EQ(readLine(console, site::coefficientEntry), "12345");
+  EXPECT_EQ(readLine(console, kSite), "12345");
 }
 
 // An answer that comes after its time is dropped, not typed.
@@ -195,7 +197,7 @@ TEST(LearnsTerminal, LateAnswersAreDropped) {
       "\x1b[?1;2c\x1b[>41;379;0c\x1bP1$r2 q\x1b\\\x1b[?1036;2$y"
       "7\r");
   Console console(host, test::unusedPrinter());
-  EXPECT_EQ(readLine(console, site::coefficientEntry), "7");
+  EXPECT_EQ(readLine(console, kSite), "7");
   EXPECT_EQ(host.modes.set, "");
 }
 
