@@ -36,12 +36,15 @@ class InXterm : public ::testing::Test {
   // The program in the xterm; after it, a shell line shows how it ended, and
   // cat then shows what the terminal sends for the keys typed (with the
   // terminal as the program left it).
-  void start(int cols = 80, int rows = 25) {
+  void start(int cols = 80, int rows = 25, X11Terminal terminal = X11Terminal::xterm) {
     XtermOptions o;
+    o.terminal = terminal;
     o.command = std::string(VESKAR_BINARY) + "; echo \"status $?\"; exec cat";
     o.cols = cols;
     o.rows = rows;
-    o.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "TERM=xterm"};
+    o.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+    // Each terminal's own name; xterm's as its default settings give it.
+    if (terminal == X11Terminal::xterm) o.env.push_back("TERM=xterm");
     x_ = std::make_unique<XtermSession>(o);
     if (!x_->unavailable().empty()) GTEST_SKIP() << x_->unavailable();
     ASSERT_TRUE(x_->waitFor([&] { return (program_ = x_->find(VESKAR_TARGET)) > 0; }));
@@ -153,10 +156,16 @@ TEST_F(InXterm, AltAndCtrlWithSymbolsReachTheEditorAndEveryEndResetsTheModes) {
   }
 }
 
-// xterm keeps its rows on a resize: narrower than the question and back, the
-// question and its answer stand on one row again, once.
-TEST_F(InXterm, QuestionNarrowerThanItselfAndBackStandsOnOneRow) {
-  ASSERT_NO_FATAL_FAILURE(start());
+// The terminals whose screen is read back from their log, xterm and st.
+class InLoggedTerminal : public InXterm, public ::testing::WithParamInterface<X11Terminal> {};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, InLoggedTerminal, ::testing::Values(X11Terminal::xterm, X11Terminal::st),
+                         [](const auto& info) { return std::string(test::programOf(info.param)); });
+
+// xterm and st keep their rows on a resize: narrower than the question and
+// back, the question and its answer stand on one row again, once.
+TEST_P(InLoggedTerminal, QuestionNarrowerThanItselfAndBackStandsOnOneRow) {
+  ASSERT_NO_FATAL_FAILURE(start(80, 25, GetParam()));
   if (IsSkipped()) return;
   waitReading("2 = 1 + OUTPUT TO PRINTER ?");
   x_->type("0");
