@@ -34,6 +34,7 @@
 #include "console/runtime.h"
 #include "support/printed_session.h"
 #include "support/program_run.h"
+#include "support/scratch.h"
 
 namespace veskar {
 namespace {
@@ -263,7 +264,9 @@ class Spooler {
 
  private:
   static fs::path makeDir() {
-    std::string pattern = (fs::temp_directory_path() / "veskar-cups-XXXXXX").string();
+    std::string pattern =
+        (test::socketScratchBase(std::string("veskar-cups-XXXXXX/cups.sock").size()) / "veskar-cups-XXXXXX")
+            .string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
     // The daemon's own user must pass through it.
     fs::permissions(pattern, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |

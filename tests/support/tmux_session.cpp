@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/scratch.h"
 #include "support/tools.h"
 
 namespace veskar::test {
@@ -39,7 +40,8 @@ std::string TmuxSession::unavailable() { return tmuxPath().empty() ? "no tmux on
 
 // The server's socket in a directory of its own, removed with it.
 TmuxSession::TmuxSession(const std::string& command, int cols, int rows) {
-  std::string dir = (std::filesystem::temp_directory_path() / "veskar-tmux-XXXXXX").string();
+  std::string dir =
+      (socketScratchBase(std::string("veskar-tmux-XXXXXX/socket").size()) / "veskar-tmux-XXXXXX").string();
   if (!::mkdtemp(dir.data())) throw std::runtime_error("mkdtemp");
   dir_ = dir;
   socket_ = dir_ + "/socket";
