@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "support/program_run.h"
+#include "support/sanitized.h"
 
 namespace veskar {
 namespace {
@@ -257,7 +258,10 @@ TEST_F(FaultRun, StandardOutputThatCannotBeWrittenEndsTheRun) {
       EXPECT_EQ(e.err, c.errLine) << c.name;
       // The prompts before the trace, the trace's first write or two, the
       // line on standard error: nothing of the thirty writes that follow.
-      EXPECT_LE(e.writeCalls, 8) << c.name;
+      // (The sanitizer's runtime makes write calls of its own.)
+      if (!test::kSanitized) {
+        EXPECT_LE(e.writeCalls, 8) << c.name;
+      }
       EXPECT_FALSE(e.processLeft) << c.name;
       if (c.out == Out::sizeLimit) {
         EXPECT_EQ(e.out, whole.out.substr(0, kSizeLimit)) << c.name;
