@@ -97,6 +97,7 @@ run:
 check:
 	$(call install-packages,$(TEST_PACKAGES))
 	$(MAKE) --no-print-directory build
+	@cat $(BUILD)/test-suite.txt 2>/dev/null || echo "Test suite: not configured (BUILD_TESTING is off)"
 	cd $(BUILD) && $(CTEST) -LE exhaustive
 
 test: check
