@@ -697,37 +697,40 @@ TEST_P(OnTerminal, LoneCtrlDAtALiveTerminalIsTyped) {
 }
 
 // Behind a slow link (ssh over a slow line) every answer comes 1.5 s late,
-// past the first second: the character set question at start times out, but
-// its late answer shows the round trip, and the later questions wait for
-// theirs. A lone Ctrl-D is typed, not taken for a terminal that has gone, and
+// past the first second: the questions at start time out, but their late
+// answers show the round trip, and the later questions wait for theirs. A lone Ctrl-D is typed, not taken for a terminal that has gone, and
 // a resize draws the line for the new width.
 TEST_P(OnTerminal, SlowLinkAnswersAreAwaited) {
-  PtyOptions o = options();
-  o.lang = "C";  // the locale does not say UTF-8: the terminal is asked at start
-  o.answerDelay = std::chrono::milliseconds(1500);
-  start(o);
-  ASSERT_TRUE(run_->waitFor(
-      [&] { return screen().cursorReports > 0 && !run_->answersOnTheWay() && run_->waitingForInput(); }));
-  run_->type("0\r");
-  waitReading(kCoefficientPrompt);
-  run_->type("1");
-  expectShows("1", 1);
-  // (With standard output redirected, the first key asks where the line
-  // starts: that answer is in first.)
-  ASSERT_TRUE(run_->waitFor([&] { return !run_->answersOnTheWay() && run_->waitingForInput(); }));
-  const int asked = screen().cursorReports;
-  run_->type("\x04");
-  // The question, its late answer, and the program reading keys again.
-  ASSERT_TRUE(run_->waitFor(
-      [&] { return screen().cursorReports > asked && !run_->answersOnTheWay() && run_->waitingForInput(); }));
-  ASSERT_FALSE(run_->exitedNow());
-  run_->type("\x7f,5,6");
-  expectShows("1,5,6", 5);
-  run_->resize(25, 20);
-  const std::string more(30, 'x');
-  run_->type(more);
-  expectShows("1,5,6" + more, 35);
-  breakAndEnd();
+  for (int run = 0; run < 3; ++run) {
+    readings_ = 0;
+    PtyOptions o = options();
+    o.lang = "C";  // the locale does not say UTF-8: the terminal is asked at start
+    o.answerDelay = std::chrono::milliseconds(1500);
+    start(o);
+    ASSERT_TRUE(run_->waitFor(
+        [&] { return screen().cursorReports > 0 && !run_->answersOnTheWay() && run_->waitingForInput(); }));
+    run_->type("0\r");
+    waitReading(kCoefficientPrompt);
+    run_->type("1");
+    expectShows("1", 1);
+    // (With standard output redirected, the first key asks where the line
+    // starts: that answer is in first.)
+    ASSERT_TRUE(run_->waitFor([&] { return !run_->answersOnTheWay() && run_->waitingForInput(); }));
+    const int asked = screen().cursorReports;
+    run_->type("\x04");
+    // The question, its late answer, and the program reading keys again.
+    ASSERT_TRUE(run_->waitFor([&] {
+      return screen().cursorReports > asked && !run_->answersOnTheWay() && run_->waitingForInput();
+    }));
+    ASSERT_FALSE(run_->exitedNow());
+    run_->type("\x7f,5,6");
+    expectShows("1,5,6", 5);
+    run_->resize(25, 20);
+    const std::string more(30, 'x');
+    run_->type(more);
+    expectShows("1,5,6" + more, 35);
+    breakAndEnd();
+  }
 }
 
 // The terminal's other end is gone, its owner sends one Ctrl-D and keeps it
