@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -105,8 +106,34 @@ class PipeSignalHeld {
   const bool wasPending_ = pending();  // once blocked
 };
 
-// How often the wait for a command looks whether it has ended.
+// How often the wait for a command looks whether it has ended, where the
+// system cannot tell its end on a descriptor.
 constexpr milliseconds kCommandPoll{10};
+
+// A descriptor that turns readable when the child ends, so that the wait
+// for it ends at once and not at the next look (a spooler command ends a
+// millisecond after its input; the looks would add up to kCommandPoll to
+// every printed run). -1 where the system has none (before Linux 5.3, or an
+// emulator without the call): then the wait looks every kCommandPoll.
+class ProcessWatch {
+ public:
+  explicit ProcessWatch(pid_t pid) {
+#ifdef SYS_pidfd_open
+    fd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    static_cast<void>(pid);
+#endif
+  }
+  ~ProcessWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ProcessWatch(const ProcessWatch&) = delete;
+  ProcessWatch& operator=(const ProcessWatch&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
 
 volatile std::sig_atomic_t waitInterrupted = 0;
 extern "C" void onWaitInterrupt(int) { waitInterrupted = 1; }
@@ -134,6 +161,7 @@ class InterruptCatch {
 // Waits for the command until the deadline. With catcher, a SIGINT ends the
 // wait; without, the signal mask is left as the run has it.
 CommandEnd awaitCommand(pid_t pid, steady_clock::time_point deadline, const InterruptCatch* catcher) {
+  const ProcessWatch watch(pid);
   for (;;) {
     int status = 0;
     const pid_t r = ::waitpid(pid, &status, WNOHANG);
@@ -147,8 +175,15 @@ CommandEnd awaitCommand(pid_t pid, steady_clock::time_point deadline, const Inte
     if (r < 0 && errno == ECHILD) return CommandEnd{CommandEnd::Kind::unknown, 0};
     const auto remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
     if (remaining.count() <= 0) return CommandEnd{CommandEnd::Kind::running, 0};
-    const timespec slice = timespecOf(std::min(remaining, kCommandPoll));
-    ::ppoll(nullptr, 0, &slice, catcher != nullptr ? catcher->letIn() : nullptr);
+    const sigset_t* mask = catcher != nullptr ? catcher->letIn() : nullptr;
+    if (watch.fd() >= 0) {
+      pollfd end{watch.fd(), POLLIN, 0};
+      const timespec wait = timespecOf(remaining);
+      ::ppoll(&end, 1, &wait, mask);
+    } else {
+      const timespec slice = timespecOf(std::min(remaining, kCommandPoll));
+      ::ppoll(nullptr, 0, &slice, mask);
+    }
     // Ctrl-C at the terminal reaches the command too: the interrupt is the
     // answer, whether or not the command has ended of it meanwhile.
     if (catcher != nullptr && waitInterrupted) return CommandEnd{CommandEnd::Kind::interrupted, 0};
