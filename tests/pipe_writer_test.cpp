@@ -72,7 +72,12 @@ class Pipe {
   int ends_[2] = {-1, -1};
 };
 
-std::string statement(int i) { return "statement " + std::to_string(i) + "\r\n"; }
+// Mostly lines, and now and then one larger than everything held at once.
+std::string statement(int i) {
+  if (i % 50000 == 49999)
+    return std::string(PipeWriter::kHoldLimit + PipeWriter::kHoldLimit / 2, 'a' + i % 26);
+  return "statement " + std::to_string(i) + "\r\n";
+}
 
 TEST(PipeWriter, HandsOnEveryByteOnceAndInOrder) {
   Pipe pipe;
@@ -117,13 +122,32 @@ TEST(PipeWriter, ReaderGoneIsSeenWhileIdle) {
   EXPECT_EQ(writer.stop(), "");
 }
 
+// The reader goes while bytes are on their way to the pipe: they count as
+// dropped even when the pipe itself was empty, so an exit status 0 cannot
+// make the printout whole.
+TEST(PipeWriter, ReaderGoneWithBytesOnTheirWayDropsThem) {
+  Pipe pipe;
+  pipe.setCapacity(4096);
+  PipeWriter writer(pipe.writeEnd(), 5s);
+  ASSERT_EQ(writer.put(std::string(64 * 1024, 'd')), Outcome::done);
+  ASSERT_EQ(pipe.read(pipe.capacity()).size(), pipe.capacity());
+  pipe.closeReadEnd();
+  const auto giveUp = steady_clock::now() + 5s;
+  while (!writer.readerGone() && steady_clock::now() < giveUp) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(writer.readerGone());
+  EXPECT_EQ(writer.stop(), "");
+  EXPECT_TRUE(writer.droppedBytes());
+}
+
 // A reader that stops reading: the pipe fills, then the hold limit; the put
 // past it waits the timeout and fails. Nothing is lost or doubled: the pipe
-// has a prefix of what was put, stop() the rest.
+// has a prefix of what was put, stop() the rest. Once the reader reads
+// again, the next put goes out after what the failed one could not hold.
 TEST(PipeWriter, FullPipeTimesOutPastTheHoldLimit) {
   constexpr milliseconds kTimeout{300};
   Pipe pipe;
   std::string sent;
+  std::string paper;
   std::string rest;
   Outcome outcome = Outcome::done;
   steady_clock::duration lastPut{};
@@ -136,12 +160,17 @@ TEST(PipeWriter, FullPipeTimesOutPastTheHoldLimit) {
       lastPut = steady_clock::now() - start;
       sent += block;
     }
+    ASSERT_EQ(outcome, Outcome::timedOut);
+    EXPECT_GE(lastPut, kTimeout);
+    EXPECT_GT(sent.size(), PipeWriter::kHoldLimit);
+    std::thread reader([&] { paper = pipe.read(std::string::npos, 1000); });
+    const std::string last = "after the timeout\r\n";
+    EXPECT_EQ(writer.put(last), Outcome::done);
+    sent += last;
     rest = writer.stop();
+    pipe.closeWriteEnd();
+    reader.join();
   }
-  EXPECT_EQ(outcome, Outcome::timedOut);
-  EXPECT_GE(lastPut, kTimeout);
-  EXPECT_GT(sent.size(), PipeWriter::kHoldLimit);
-  const std::string paper = pipe.read(sent.size(), 200);
   EXPECT_EQ(paper.size() + rest.size(), sent.size());
   EXPECT_TRUE(paper + rest == sent);
 }

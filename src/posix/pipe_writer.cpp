@@ -4,15 +4,22 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "posix/signals.h"
 
 namespace veskar {
 namespace {
+
+// A position's place in the ring stays right when the count wraps.
+static_assert((PipeWriter::kHoldLimit & (PipeWriter::kHoldLimit - 1)) == 0);
+static_assert(PipeWriter::kChunk <= PipeWriter::kHoldLimit);
 
 void drain(int eventFd) {
   std::uint64_t count = 0;
@@ -22,7 +29,8 @@ void drain(int eventFd) {
 
 }  // namespace
 
-PipeWriter::PipeWriter(int fd, std::chrono::milliseconds timeout) : fd_(fd), timeout_(timeout) {
+PipeWriter::PipeWriter(int fd, std::chrono::milliseconds timeout)
+    : fd_(fd), timeout_(timeout), ring_(std::make_unique_for_overwrite<char[]>(kHoldLimit)) {
   wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
   try {
@@ -43,87 +51,125 @@ PipeWriter::~PipeWriter() {
 }
 
 PipeWriter::Outcome PipeWriter::put(std::string_view bytes) {
-  std::unique_lock lock(mutex_);
-  if (gone_) return Outcome::readerGone;
-  held_.append(bytes);
-  if (idle_ || unwritten() > kHoldLimit) wake();
-  // A full pipe: the statement waits for the command as its own write would,
-  // the timeout counting from the last byte the command took.
-  while (unwritten() > kHoldLimit && !gone_) {
-    const std::uint64_t before = bytesTaken_;
-    if (!taken_.wait_for(lock, timeout_, [&] { return gone_ || bytesTaken_ != before; }))
+  if (gone_.load()) return Outcome::readerGone;
+  if (behind_.empty()) return hold(bytes);
+  // What a timed-out put could not hold goes first.
+  std::string pending = std::move(behind_);
+  behind_.clear();
+  pending.append(bytes);
+  return hold(pending);
+}
+
+PipeWriter::Outcome PipeWriter::hold(std::string_view bytes) {
+  for (;;) {
+    const std::size_t head = head_.load();
+    bytes.remove_prefix(copyIn(bytes, head));
+    if (bytes.empty()) break;
+    // A full ring: the statement waits for the command as its own write
+    // would, the timeout counting from the last byte the command took.
+    if (!waitForRoom(head)) {
+      behind_.assign(bytes);
       return Outcome::timedOut;
+    }
+    if (gone_.load()) return Outcome::readerGone;
   }
-  return gone_ ? Outcome::readerGone : Outcome::done;
+  // Checked after the bytes are in (the thread marks the end before it
+  // looks at what is held): a put that the thread did not count as dropped
+  // fails here.
+  return gone_.load() ? Outcome::readerGone : Outcome::done;
+}
+
+// As much of bytes as the ring has room for, given the thread's head.
+std::size_t PipeWriter::copyIn(std::string_view bytes, std::size_t head) {
+  const std::size_t tail = tail_.load(std::memory_order_relaxed);
+  const std::size_t n = std::min(kHoldLimit - (tail - head), bytes.size());
+  if (n == 0) return 0;
+  const std::size_t at = tail % kHoldLimit;
+  const std::size_t first = std::min(n, kHoldLimit - at);
+  std::memcpy(ring_.get() + at, bytes.data(), first);
+  std::memcpy(ring_.get(), bytes.data() + first, n - first);
+  tail_.store(tail + n);
+  wakeIfWaiting(tail + n);
+  return n;
+}
+
+// Only a thread that sleeps, or gathers while a write's worth is held,
+// needs a wake. (tail_ is stored before reader_ is read, and the thread
+// stores reader_ before it reads tail_: one of them sees the other.)
+void PipeWriter::wakeIfWaiting(std::size_t tail) {
+  Reader seen = reader_.load();
+  if (seen == Reader::busy) return;
+  if (seen == Reader::gathering && tail - head_.load() < kChunk) return;
+  if (reader_.compare_exchange_strong(seen, Reader::busy)) wake();
+}
+
+// False when the command took nothing for the timeout.
+bool PipeWriter::waitForRoom(std::size_t headSeen) {
+  std::unique_lock lock(mutex_);
+  putWaits_.store(true);
+  const bool moved =
+      taken_.wait_for(lock, timeout_, [&] { return gone_.load() || head_.load() != headSeen; });
+  putWaits_.store(false);
+  return moved;
 }
 
 std::string PipeWriter::stop() {
-  {
-    const std::lock_guard lock(mutex_);
-    if (!thread_.joinable()) return {};
-    stopping_ = true;
-    wakePending_ = false;
-    wake();
-  }
+  if (!thread_.joinable()) return {};
+  stopping_.store(true);
+  wake();
   thread_.join();
-  const std::lock_guard lock(mutex_);
-  std::string rest = writing_.substr(written_);
-  rest += held_;
+  if (gone_.load()) return {};
+  const std::size_t head = head_.load();
+  const std::size_t n = tail_.load() - head;
+  const std::size_t at = head % kHoldLimit;
+  const std::size_t first = std::min(n, kHoldLimit - at);
+  std::string rest(ring_.get() + at, first);
+  rest.append(ring_.get(), n - first);
+  rest += behind_;
+  behind_.clear();
+  head_.store(head + n);
   return rest;
 }
 
-bool PipeWriter::readerGone() {
-  const std::lock_guard lock(mutex_);
-  return gone_;
-}
-
 void PipeWriter::wake() {
-  if (wakePending_) return;
-  wakePending_ = true;
   const std::uint64_t one = 1;
   while (::write(wakeFd_, &one, sizeof one) < 0 && errno == EINTR) {
   }
 }
 
-bool PipeWriter::droppedBytes() {
-  const std::lock_guard lock(mutex_);
-  return dropped_;
-}
-
 void PipeWriter::markGone() {
-  gone_ = true;
-  dropped_ = dropped_ || !held_.empty();
-  held_.clear();
-  writing_.clear();
-  written_ = 0;
+  // Marked before what is held is looked at, so that a put holding bytes
+  // meanwhile either is counted here or sees the end itself.
+  gone_.store(true);
+  dropped_.store(tail_.load() != head_.load());
+  const std::lock_guard lock(mutex_);
   taken_.notify_all();
 }
 
-// As much of what is held as the pipe takes now. The bytes are taken over
-// whole and written with the lock released, so that the run's statements
-// are put meanwhile instead of waiting for each write.
-void PipeWriter::writeHeld(std::unique_lock<std::mutex>& lock) {
+// As much of what is held as the pipe takes now, from the ring itself.
+void PipeWriter::writeHeld() {
+  std::size_t head = head_.load(std::memory_order_relaxed);
   for (;;) {
-    if (written_ == writing_.size()) {
-      writing_.clear();
-      written_ = 0;
-      if (held_.empty()) return;
-      writing_.swap(held_);
-    }
-    lock.unlock();
-    ssize_t n = 0;
+    const std::size_t held = tail_.load() - head;
+    if (held == 0) return;
+    const std::size_t n = std::min(held, kChunk);
+    const std::size_t at = head % kHoldLimit;
+    const std::size_t first = std::min(n, kHoldLimit - at);
+    iovec parts[2] = {{ring_.get() + at, first}, {ring_.get(), n - first}};
+    ssize_t written = 0;
     do {
-      n = ::write(fd_, writing_.data() + written_, writing_.size() - written_);
-    } while (n < 0 && errno == EINTR);
-    const int error = n < 0 ? errno : 0;
-    lock.lock();
-    if (n > 0) {
-      written_ += static_cast<std::size_t>(n);
-      bytesTaken_ += static_cast<std::uint64_t>(n);
-      taken_.notify_all();
+      written = ::writev(fd_, parts, n > first ? 2 : 1);
+    } while (written < 0 && errno == EINTR);
+    if (written > 0) {
+      head += static_cast<std::size_t>(written);
+      head_.store(head);
+      if (putWaits_.load()) {
+        const std::lock_guard lock(mutex_);
+        taken_.notify_one();
+      }
       continue;
     }
-    if (error == EAGAIN || error == EWOULDBLOCK) return;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     // EPIPE (the thread's SIGPIPE stays blocked, and goes with the thread),
     // or the pipe failing some other way: either way no byte gets through.
     markGone();
@@ -132,35 +178,45 @@ void PipeWriter::writeHeld(std::unique_lock<std::mutex>& lock) {
 }
 
 void PipeWriter::run() {
-  std::unique_lock lock(mutex_);
-  while (!stopping_) {
-    if (!gone_) writeHeld(lock);
-    // With nothing held the wait is for a wake or the reader's end (POLLERR
-    // comes whatever the events asked); with bytes held, for room too.
-    const bool waitsForRoom = !gone_ && unwritten() > 0;
-    const bool watchesPipe = !gone_;
-    idle_ = unwritten() == 0;
-    wakePending_ = false;
-    lock.unlock();
-    pollfd watch[2] = {{wakeFd_, POLLIN, 0}, {fd_, static_cast<short>(waitsForRoom ? POLLOUT : 0), 0}};
-    ::poll(watch, watchesPipe ? 2 : 1, -1);
-    const bool woken = (watch[0].revents & POLLIN) != 0;
-    if (woken) drain(wakeFd_);
-    if (woken && !waitsForRoom) {
-      // New bytes after an idle spell: let more statements come, unless the
-      // limit or the stop sends another wake.
-      lock.lock();
-      wakePending_ = false;
-      idle_ = false;
-      const bool gathers = !stopping_;
-      lock.unlock();
-      pollfd gather{wakeFd_, POLLIN, 0};
-      if (gathers && ::poll(&gather, 1, static_cast<int>(kGather.count())) > 0) drain(wakeFd_);
-    }
-    lock.lock();
-    idle_ = false;
-    if (watchesPipe && (watch[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) markGone();
+  while (!stopping_.load()) {
+    if (!gone_.load()) writeHeld();
+    waitForWork();
   }
+}
+
+// With nothing held the wait is for a wake or the reader's end (POLLERR
+// comes whatever the events asked); with bytes held, for room too.
+void PipeWriter::waitForWork() {
+  const bool gone = gone_.load();
+  const std::size_t head = head_.load(std::memory_order_relaxed);
+  const bool waitsForRoom = !gone && tail_.load() != head;
+  if (!gone && !waitsForRoom) {
+    reader_.store(Reader::idle);
+    if (tail_.load() != head) {
+      // A put came meanwhile; a wake it sent is only a spare turn later.
+      reader_.store(Reader::busy);
+      return;
+    }
+  }
+  pollfd watch[2] = {{wakeFd_, POLLIN, 0}, {fd_, static_cast<short>(waitsForRoom ? POLLOUT : 0), 0}};
+  ::poll(watch, gone ? 1 : 2, -1);
+  const bool woken = (watch[0].revents & POLLIN) != 0;
+  if (woken) drain(wakeFd_);
+  if (!gone && (watch[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+    reader_.store(Reader::busy);
+    markGone();
+    return;
+  }
+  if (woken && !waitsForRoom && !gone) {
+    // New bytes after an idle spell: let more statements come, unless a
+    // write's worth or the stop comes first.
+    reader_.store(Reader::gathering);
+    if (tail_.load() - head < kChunk && !stopping_.load()) {
+      pollfd gather{wakeFd_, POLLIN, 0};
+      if (::poll(&gather, 1, static_cast<int>(kGather.count())) > 0) drain(wakeFd_);
+    }
+  }
+  reader_.store(Reader::busy);
 }
 
 }  // namespace veskar

@@ -3,23 +3,32 @@
 //
 // A system call costs about a microsecond, and a trace echoes hundreds of
 // thousands of statements: a write of each would take longer than the run
-// itself. So a statement is only copied into memory here, and the thread
-// writes what has been held to the pipe, as much at once as the pipe takes.
+// itself. So a statement is only copied into a ring of kHoldLimit bytes
+// here, and the thread writes from the ring to the pipe, as much at once as
+// the pipe takes. The ring has one writer (the run) and one reader (the
+// thread), each moving its own position, so a put takes no lock: a lock per
+// statement, shared with a thread on another processor, cost more than the
+// copy. Locks and wakes are only for the waits: the thread's when the ring
+// is empty, the run's when it is full.
 // The statement's outcome is the one its own write would have had:
 //   - the command has closed its input (the thread saw the pipe's reader go,
 //     while waiting or by a write meeting EPIPE): readerGone, for every put
 //     after that; the bytes held are dropped, as a pipe drops what its reader
 //     never read;
-//   - more than kHoldLimit bytes held and the command took none of them for
-//     the timeout: timedOut, the pipe being full;
+//   - the ring full and the command took none of its bytes for the timeout:
+//     timedOut, the pipe being full; the bytes not yet held are kept behind
+//     the ring, for the next put or stop();
 //   - otherwise done, the bytes on their way.
-// Held bytes wait at most kGather before the thread writes them, so a line
-// echoed before a prompt is with the command while the prompt waits.
+// Held bytes wait at most kGather before the thread writes them (less once
+// kChunk are held), so a line echoed before a prompt is with the command
+// while the prompt waits.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -30,6 +39,9 @@ namespace veskar {
 class PipeWriter {
  public:
   static constexpr std::size_t kHoldLimit = std::size_t{1024} * 1024;
+  // The most one write hands the pipe: smaller writes give the ring's room
+  // back to the run sooner.
+  static constexpr std::size_t kChunk = std::size_t{128} * 1024;
   static constexpr std::chrono::milliseconds kGather{2};
 
   enum class Outcome { done, readerGone, timedOut };
@@ -42,37 +54,52 @@ class PipeWriter {
   PipeWriter(const PipeWriter&) = delete;
   PipeWriter& operator=(const PipeWriter&) = delete;
 
+  // Called from one thread only (the run).
   Outcome put(std::string_view bytes);
   // Ends the thread; returns what it had not yet written (nothing once the
   // reader has gone), for the caller to write at the very end.
   std::string stop();
-  bool readerGone();
-  // Whether the reader went while bytes were still held for it.
-  bool droppedBytes();
+  bool readerGone() const { return gone_.load(); }
+  // Whether the reader went while bytes were still held for it (sure once
+  // stopped).
+  bool droppedBytes() const { return dropped_.load(); }
 
  private:
+  // What the thread is doing, for the run to know when it needs a wake.
+  enum class Reader : std::uint8_t { busy, idle, gathering };
+
+  Outcome hold(std::string_view bytes);
+  std::size_t copyIn(std::string_view bytes, std::size_t head);
+  void wakeIfWaiting(std::size_t tail);
+  bool waitForRoom(std::size_t headSeen);
   void run();
-  void writeHeld(std::unique_lock<std::mutex>& lock);
-  // Put and not yet taken by the pipe.
-  std::size_t unwritten() const { return held_.size() + (writing_.size() - written_); }
+  void writeHeld();
+  void waitForWork();
   void markGone();
   void wake();
 
   const int fd_;
   const std::chrono::milliseconds timeout_;
   int wakeFd_ = -1;  // an eventfd: new bytes after an idle spell, or the stop
+  const std::unique_ptr<char[]> ring_;
 
+  // Bytes put and bytes the pipe took, counted from the start modulo the
+  // size_t range (a multiple of the ring's size): the ring holds
+  // [head_, tail_). tail_ moves only in put, head_ only in the thread (and
+  // in stop, once it has ended).
+  std::atomic<std::size_t> tail_{0};
+  std::atomic<std::size_t> head_{0};
+  std::atomic<Reader> reader_{Reader::busy};
+  std::atomic<bool> gone_{false};
+  std::atomic<bool> dropped_{false};
+  std::atomic<bool> stopping_{false};
+  std::string behind_;  // put, not yet in the ring after a timed-out put (the run's)
+
+  // The run's wait for room.
   std::mutex mutex_;
   std::condition_variable taken_;  // the command took bytes, or has gone
-  std::string held_;               // put, not yet taken over by the thread
-  std::string writing_;            // taken over, written from written_ on (the thread's)
-  std::size_t written_ = 0;
-  std::uint64_t bytesTaken_ = 0;
-  bool gone_ = false;
-  bool dropped_ = false;
-  bool idle_ = false;         // the thread waits with nothing held and needs a wake
-  bool wakePending_ = false;  // a wake is on its way
-  bool stopping_ = false;
+  std::atomic<bool> putWaits_{false};
+
   std::thread thread_;
 };
 
