@@ -166,6 +166,7 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
       "\x1b[22~",     "\x1b[27~", "\x1b[30~",
       "\x1b[1 q",      // with an intermediate byte
       "\x1b[3h",       // a mode set, not st's Insert
+      "\x1b[>4m",      // a key option without its value
       "\x1b[1J",       // an erase, not st's Ctrl-End
       "\x1bOz",        // an unknown SS3 final
       "\x1b[[Z",       // Linux form, unknown key

@@ -297,8 +297,10 @@ Decoded csiKey(std::string_view paramText, char final, std::size_t length) {
     return keyOf(answer(KeyName::deviceAttributes, static_cast<unsigned char>(lead), p.value[0], p.value[1]),
                  length);
   }
-  if (final == 'm' && lead == '>')
+  // A key option's value; without one, nothing is known of it.
+  if (final == 'm' && lead == '>' && p.value[1] >= 0) {
     return keyOf(answer(KeyName::modeReport, '>', p.value[0], p.value[1]), length);
+  }
   if (lead >= '<') return swallow(length);  // private: not a key
   const std::uint8_t mods = modsFromParam(p.value[1]);
   switch (final) {
