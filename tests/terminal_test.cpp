@@ -698,8 +698,8 @@ TEST_P(OnTerminal, LoneCtrlDAtALiveTerminalIsTyped) {
 
 // Behind a slow link (ssh over a slow line) every answer comes 1.5 s late,
 // past the first second: the questions at start time out, but their late
-// answers show the round trip, and the later questions wait for theirs. A lone Ctrl-D is typed, not taken for a terminal that has gone, and
-// a resize draws the line for the new width.
+// answers show the round trip, and the later questions wait for theirs. A lone Ctrl-D is typed, not taken for
+// a terminal that has gone, and a resize draws the line for the new width.
 TEST_P(OnTerminal, SlowLinkAnswersAreAwaited) {
   for (int run = 0; run < 3; ++run) {
     readings_ = 0;
