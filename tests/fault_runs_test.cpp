@@ -56,6 +56,7 @@ struct Launch {
   Out out = Out::file;
   Err err = Err::file;
   bool chldIgnored = false;
+  bool extraDescriptor = false;  // descriptor 5 open on /dev/null, as a parent may leave one
   std::function<void(pid_t pid, const fs::path& outPath)> during{};
 };
 
@@ -214,6 +215,7 @@ class FaultRun : public ::testing::Test {
     }
     // The lowest free descriptors must be the closed standard ones.
     ::close_range(3, ~0U, 0);
+    if (l.extraDescriptor) ::dup2(::open("/dev/null", O_RDONLY), 5);
     if (l.out == Out::sizeLimit) {
       const rlimit limit{kSizeLimit, kSizeLimit};
       ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -378,6 +380,26 @@ TEST_F(FaultRun, PrinterCommandEndIsJudgedAlike) {
     EXPECT_EQ(e.status, 0);
     EXPECT_EQ(e.err, "");
   }
+}
+
+// The command starts as a shell would start it: the signals that the program
+// ignores or catches for its run at their defaults, and no descriptor but its
+// input and the two output streams.
+TEST_F(FaultRun, PrinterCommandGetsItsStreamsAndDefaultSignalsOnly) {
+  Launch l;
+  l.input = {kEchoed};
+  l.env = {"VESKAR_PRINTER=|cat >/dev/null; grep '^SigIgn' /proc/$$/status; ls /proc/$$/fd | tr '\\n' ' '"};
+  l.chldIgnored = true;
+  l.extraDescriptor = true;
+  const Ended e = run(l);
+  ASSERT_EQ(e.status, 0) << e.err;
+  const std::size_t at = e.err.find("SigIgn:\t");
+  ASSERT_NE(at, std::string::npos) << e.err;
+  const unsigned long long ignored = std::stoull(e.err.substr(at + 8, 16), nullptr, 16);
+  for (const int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGCHLD}) {
+    EXPECT_EQ(ignored & (1ULL << (sig - 1)), 0U) << "signal " << sig << " ignored: " << e.err;
+  }
+  EXPECT_TRUE(e.err.ends_with("\n0 1 2 ")) << e.err;
 }
 
 // SIGPIPE stays ignored to the end: in the final wait for the command, and

@@ -697,18 +697,19 @@ TEST_P(OnTerminal, LoneCtrlDAtALiveTerminalIsTyped) {
 }
 
 // Behind a slow link (ssh over a slow line) every answer comes 1.5 s late,
-// past the first second: the questions at start time out, but their late
-// answers show the round trip, and the later questions wait for theirs. A lone Ctrl-D is typed, not taken for a terminal that has gone, and
-// a resize draws the line for the new width.
+// past the first second: the questions at start (the terminal's kind, and
+// its character set where the locale does not say UTF-8) time out, but their
+// late answers show the round trip, and the later questions wait for theirs.
+// A lone Ctrl-D is typed, not taken for a terminal that has gone, and a
+// resize draws the line for the new width.
 TEST_P(OnTerminal, SlowLinkAnswersAreAwaited) {
-  for (int run = 0; run < 3; ++run) {
+  for (const char* lang : {"C", "C.UTF-8", "C"}) {
     readings_ = 0;
     PtyOptions o = options();
-    o.lang = "C";  // the locale does not say UTF-8: the terminal is asked at start
+    o.lang = lang;
     o.answerDelay = std::chrono::milliseconds(1500);
     start(o);
-    ASSERT_TRUE(run_->waitFor(
-        [&] { return screen().cursorReports > 0 && !run_->answersOnTheWay() && run_->waitingForInput(); }));
+    ASSERT_TRUE(run_->waitFor([&] { return !run_->answersOnTheWay() && run_->waitingForInput(); }));
     run_->type("0\r");
     waitReading(kCoefficientPrompt);
     run_->type("1");

@@ -343,10 +343,11 @@ bool LinuxPrinterDevice::startCommand(const std::string& command) {
   // command's business.
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   // The command gets the signals as a shell would give them, not as this
-  // program has set them for its own run (SIGPIPE ignored, SIGINT caught).
+  // program has set them for its own run (SIGPIPE and SIGXFSZ ignored,
+  // SIGINT caught).
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  const sigset_t defaults = signalSet({SIGPIPE, SIGINT});
+  const sigset_t defaults = signalSet({SIGPIPE, SIGINT, SIGXFSZ});
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   const sigset_t none = signalSet({});
   posix_spawnattr_setsigmask(&attributes, &none);
