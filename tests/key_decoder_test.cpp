@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "editor/key_bindings.h"
+
 namespace veskar {
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "checks/check.h"
 #include "editor/editor.h"
-#include "editor/key_decoder.h"
+#include "editor/key_bindings.h"
 
 namespace veskar::fuzz {
 namespace {

@@ -20,7 +20,7 @@
 #include "checks/check.h"
 #include "console/console.h"
 #include "console/prompted_entry.h"
-#include "editor/key_decoder.h"
+#include "editor/key_bindings.h"
 #include "factoring/error_sites.h"
 #include "support/unused_printer.h"
 #include "twins/memory_host.h"

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Terminal keys: the bytes a terminal sends for one key press, decoded into
-// a key, and the key bindings of the line editor: which action each key, and
-// each byte of redirected input, stands for.
+// a key (what each key does is in key_bindings.h).
 //
 // Terminals send most editing keys as escape sequences, Alt with a key as ESC
 // and the key, and Backspace as DEL; the sequences accepted are listed at the
@@ -12,8 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include "editor/editor.h"
 
 namespace veskar {
 
@@ -81,15 +78,9 @@ struct Decoded {
 // 128 and above form multibyte characters; otherwise each is a character.
 Decoded decodeKey(std::string_view bytes, bool final, bool utf8);
 
-// The binding of a single-byte key: codes 0 to 31 act as their control keys,
-// every other code is a character. Redirected input is read this way, byte
-// by byte.
-EditAction actionForByte(unsigned char code);
-
-// The binding of a terminal key, named keys with their modifiers included.
-// A cursor report that was not asked for is what xterm also sends for F3
-// with modifiers (CSI 1 ; m R) when its row is 1, else nothing.
-EditAction actionForKey(const Key& key);
+// The modifiers of xterm's modifier parameter: 1 + (Shift 1, Alt 2, Ctrl 4,
+// Meta 8, taken as Alt); none below 2.
+std::uint8_t modsFromParam(int param);
 
 // Whether the key is one of the terminal's answers about itself.
 inline bool isTerminalAnswer(const Key& key) {

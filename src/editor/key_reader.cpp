@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "editor/key_decoder.h"
+#include "editor/key_bindings.h"
 #include "host/host.h"
 
 namespace veskar {
