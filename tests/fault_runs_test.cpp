@@ -70,16 +70,6 @@ struct Ended {
   bool processLeft = false;
 };
 
-long writeCallsOf(pid_t pid) {
-  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-  std::string name;
-  long value = 0;
-  while (io >> name >> value) {
-    if (name == "syscw:") return value;
-  }
-  return -1;
-}
-
 constexpr rlim_t kSizeLimit = 1024;
 
 class FaultRun : public ::testing::Test {
@@ -141,26 +131,11 @@ class FaultRun : public ::testing::Test {
     if (l.during) l.during(pid, outPath);
 
     Ended e;
-    const auto deadline = Clock::now() + kLimit;
-    int status = 0;
-    for (;;) {
-      siginfo_t info{};
-      if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-          info.si_pid == pid) {
-        e.writeCalls = writeCallsOf(pid);
-        ::waitpid(pid, &status, 0);
-        e.exited = WIFEXITED(status);
-        e.status = e.exited ? WEXITSTATUS(status) : -1;
-        e.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        break;
-      }
-      if (Clock::now() > deadline) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(milliseconds(5));
-    }
+    const test::Reaped reaped = test::reapCounting(pid, Clock::now() + kLimit);
+    e.exited = reaped.exited;
+    e.status = reaped.status;
+    e.signal = reaped.signal;
+    e.writeCalls = reaped.writeCalls;
     // Its group: the printer command and whatever that started.
     e.processLeft = ::kill(-pid, 0) == 0;
     ::kill(-pid, SIGKILL);

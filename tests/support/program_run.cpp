@@ -37,6 +37,29 @@ long writeCallsOf(pid_t pid) {
 
 }  // namespace
 
+Reaped reapCounting(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+  Reaped reaped;
+  int status = 0;
+  for (;;) {
+    siginfo_t ended{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        ended.si_pid == pid) {
+      reaped.writeCalls = writeCallsOf(pid);
+      ::waitpid(pid, &status, 0);
+      reaped.exited = WIFEXITED(status);
+      reaped.status = reaped.exited ? WEXITSTATUS(status) : -1;
+      reaped.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+      return reaped;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return reaped;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -101,24 +124,10 @@ ProgramRun ProgramRunner::run(const std::string& input,
 
   if (during) during(pid);
   ProgramRun result;
-  int status = 0;
-  for (;;) {
-    siginfo_t ended{};
-    if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        ended.si_pid == pid) {
-      result.writeCalls = writeCallsOf(pid);
-      ::waitpid(pid, &status, 0);
-      result.exited = WIFEXITED(status);
-      result.status = result.exited ? WEXITSTATUS(status) : -1;
-      break;
-    }
-    if (std::chrono::steady_clock::now() - start > limit) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  const Reaped reaped = reapCounting(pid, start + limit);
+  result.exited = reaped.exited;
+  result.status = reaped.status;
+  result.writeCalls = reaped.writeCalls;
   result.took = std::chrono::steady_clock::now() - start;
   // Whatever it left running in its group.
   ::kill(-pid, SIGKILL);

@@ -5,6 +5,8 @@
 // printer command past its wait) is killed once it has ended.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -46,5 +48,18 @@ class ProgramRunner {
 };
 
 std::string readFile(const std::filesystem::path& path);
+
+// How a child ended, and the write calls it made, read from /proc once it
+// had ended (before it was reaped); -1 where the system does not count them.
+struct Reaped {
+  bool exited = false;
+  int status = -1;  // the exit status, or -1
+  int signal = 0;   // the signal that ended it, or 0
+  long writeCalls = -1;
+};
+
+// Waits for the child pid to end and reaps it; one still running at the
+// deadline is killed and counts as not exited.
+Reaped reapCounting(pid_t pid, std::chrono::steady_clock::time_point deadline);
 
 }  // namespace veskar::test
