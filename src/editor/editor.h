@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The line editor's key model: one line of at most 255 bytes, a cursor and an
 // insert-mode flag, and every key action as a pure operation on them. Which
-// key stands for which action is key_decoder.h's business; the display and the key
-// sources (redirected bytes, terminal keys) sit on top.
+// key stands for which action is key_bindings.h's business; the display and
+// the key sources (redirected bytes, terminal keys) sit on top.
 #pragma once
 
 #include <cstddef>
