@@ -179,10 +179,6 @@ std::optional<CursorPosition> KeyReader::cursorPosition(bool evenIfSilent) {
   }
 }
 
-}  // namespace veskar
-
-namespace veskar {
-
 std::vector<Key> KeyReader::answersTo(std::string_view questions) {
   std::vector<Key> answers;
   if (!terminal_ || dumb_) return answers;
