@@ -51,10 +51,6 @@ constexpr unsigned kVte = 65;
 constexpr unsigned kVteBefore054 = 1;  // and konsole
 constexpr unsigned kVt102 = 6;
 
-bool startsWith(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
-}
-
 bool isTmux(TerminalName name, const TerminalAnswers& a) {
   return name == TerminalName::tmux || a.identity == kTmux;
 }
@@ -85,11 +81,11 @@ std::optional<bool> rewrapsByKind(TerminalName name, const TerminalAnswers& a) {
 }  // namespace
 
 TerminalName terminalNameFrom(std::string_view term, bool tmuxSet) {
-  if (tmuxSet || startsWith(term, "tmux")) return TerminalName::tmux;
-  if (startsWith(term, "screen")) return TerminalName::screen;
-  if (startsWith(term, "rxvt")) return TerminalName::rxvt;
-  if (term == "st" || startsWith(term, "st-")) return TerminalName::st;
-  if (startsWith(term, "linux")) return TerminalName::linuxConsole;
+  if (tmuxSet || term.starts_with("tmux")) return TerminalName::tmux;
+  if (term.starts_with("screen")) return TerminalName::screen;
+  if (term.starts_with("rxvt")) return TerminalName::rxvt;
+  if (term == "st" || term.starts_with("st-")) return TerminalName::st;
+  if (term.starts_with("linux")) return TerminalName::linuxConsole;
   return TerminalName::unknown;
 }
 
