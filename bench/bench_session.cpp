@@ -22,7 +22,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "factoring/program.h"
@@ -73,6 +72,32 @@ void inProcess(benchmark::State& state, const std::string& script) {
     written = host.written;
   }
   state.counters["output_bytes"] = static_cast<double>(written);
+}
+
+// This process's environment for a run: VESKAR_PRINTER left out, or set to
+// printer when one is given.
+std::vector<std::string> environmentWith(const std::string& printer) {
+  std::vector<std::string> variables;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!std::string_view(*e).starts_with("VESKAR_PRINTER=")) variables.emplace_back(*e);
+  }
+  if (!printer.empty()) variables.push_back("VESKAR_PRINTER=" + printer);
+  return variables;
+}
+
+// The environment block of variables, which must outlive it.
+std::vector<char*> environmentBlock(std::vector<std::string>& variables) {
+  std::vector<char*> block;
+  for (std::string& v : variables) block.push_back(v.data());
+  block.push_back(nullptr);
+  return block;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
 }
 
 std::string binaryPath() {
@@ -142,18 +167,9 @@ void asProcess(benchmark::State& state, const std::string& script, const char* n
   const std::filesystem::path temp = std::filesystem::temp_directory_path();
   const std::string inputFile = (temp / name).string();
   const std::string peakFile = (temp / (std::string(name) + ".peak")).string();
-  if (FILE* f = std::fopen(inputFile.c_str(), "wb")) {
-    std::fwrite(script.data(), 1, script.size(), f);
-    std::fclose(f);
-  }
-  std::vector<std::string> variables;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (!std::string_view(*e).starts_with("VESKAR_PRINTER=")) variables.emplace_back(*e);
-  }
-  if (!printer.empty()) variables.push_back("VESKAR_PRINTER=" + printer);
-  std::vector<char*> env;
-  for (std::string& v : variables) env.push_back(v.data());
-  env.push_back(nullptr);
+  writeFile(inputFile, script);
+  std::vector<std::string> variables = environmentWith(printer);
+  std::vector<char*> env = environmentBlock(variables);
   ProcessRun run;
   long peak = 0;
   double cpu = 0;
@@ -247,24 +263,12 @@ void BM_TraceAgainstWriter(benchmark::State& state) {
   const std::string copyOut = (dir / "veskar_bench_copy.out").string();
   const std::string paper = (dir / "veskar_bench_paper.out").string();
   const std::string screen2 = (dir / "veskar_bench_screen2.out").string();
-  for (const auto& [file, script] :
-       {std::pair{flag1In, traceSession()}, std::pair{flag2In, printedTraceSession()}}) {
-    if (FILE* f = std::fopen(file.c_str(), "wb")) {
-      std::fwrite(script.data(), 1, script.size(), f);
-      std::fclose(f);
-    }
-  }
-  std::vector<std::string> variables;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (!std::string_view(*e).starts_with("VESKAR_PRINTER=")) variables.emplace_back(*e);
-  }
-  std::vector<char*> plainEnv;
-  for (std::string& v : variables) plainEnv.push_back(v.data());
-  plainEnv.push_back(nullptr);
-  variables.push_back("VESKAR_PRINTER=|cat > '" + paper + "'");
-  std::vector<char*> printerEnv;
-  for (std::string& v : variables) printerEnv.push_back(v.data());
-  printerEnv.push_back(nullptr);
+  writeFile(flag1In, traceSession());
+  writeFile(flag2In, printedTraceSession());
+  std::vector<std::string> plainVariables = environmentWith({});
+  std::vector<std::string> printerVariables = environmentWith("|cat > '" + paper + "'");
+  std::vector<char*> plainEnv = environmentBlock(plainVariables);
+  std::vector<char*> printerEnv = environmentBlock(printerVariables);
   std::string dd = "dd", in = "if=" + traceOut, bs = "bs=64k", quiet = "status=none";
   char* veskarArgv[] = {binary.data(), nullptr};
   char* ddArgv[] = {dd.data(), in.data(), bs.data(), quiet.data(), nullptr};
