@@ -35,10 +35,10 @@ void setDisposition(int sig, void (*handler)(int)) {
 
 StandardDescriptors prepareProcess() {
   StandardDescriptors found;
-  bool* closed[] = {&found.inputWasClosed, &found.outputWasClosed, &found.errorWasClosed};
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    *closed[fd] = isClosed(fd);
-    if (*closed[fd]) openNullOn(fd);
+    if (!isClosed(fd)) continue;
+    if (fd == STDOUT_FILENO) found.outputWasClosed = true;
+    openNullOn(fd);
   }
   setDisposition(SIGCHLD, SIG_DFL);
   setDisposition(SIGPIPE, SIG_IGN);

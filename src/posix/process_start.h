@@ -15,10 +15,9 @@
 
 namespace veskar {
 
+// Of the three, only a closed standard output changes the run.
 struct StandardDescriptors {
-  bool inputWasClosed = false;
   bool outputWasClosed = false;
-  bool errorWasClosed = false;
 };
 
 StandardDescriptors prepareProcess();
