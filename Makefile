@@ -125,7 +125,7 @@ bench:
 	$(call install-packages,$(BENCH_PACKAGES))
 	$(MAKE) --no-print-directory build
 	cmake --build $(BUILD) --parallel $(JOBS) --target benchmarks
-	for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b"; done
+	for b in $(BUILD)/bench_*; do [ ! -x "$$b" ] || "$$b" || exit 1; done
 	bench/worst_problems.sh $(BUILD)/veskar
 	bench/against_gp.sh $(BUILD)/veskar
 
