@@ -18,7 +18,7 @@ enum class TerminalName : std::uint8_t {
   tmux,          // $TMUX set, or TERM tmux*
   screen,        // TERM screen* without $TMUX
   rxvt,          // TERM rxvt*
-  st,            // TERM st*: it prints a complaint for each sequence it does not know
+  st,            // TERM st or st-*: it prints a complaint for each sequence it does not know
   linuxConsole,  // TERM linux*
 };
 
