@@ -4,8 +4,8 @@
 //
 // Terminals send most editing keys as escape sequences, Alt with a key as ESC
 // and the key, and Backspace as DEL; the sequences accepted are listed at the
-// top of key_decoder.cpp. A lone Esc looks like the start of a sequence: only a pause
-// after it (the caller's timeout) tells it apart.
+// top of key_decoder.cpp. A lone Esc looks like the start of a sequence: only
+// a pause after it (the caller's timeout) tells it apart.
 #pragma once
 
 #include <cstddef>
@@ -37,7 +37,7 @@ enum class KeyName : std::uint8_t {
   shiftTab,
   cursorReport,  // the terminal's cursor position report, CSI row ; column R
   // The terminal's answers about itself, never keys: row and column hold
-  // the numbers (see keys.cpp).
+  // the numbers (see key_decoder.cpp).
   deviceAttributes,  // code '?' primary, '>' secondary: row, column its first two parameters
   modeReport,        // a mode's state: code '?' (DECRQM) or '>' (xterm's key options), row the mode,
                      // column its value
