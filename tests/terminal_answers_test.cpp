@@ -65,7 +65,9 @@ TEST_P(LearnsTerminal, FromItsAnswers) {
   EXPECT_EQ(console.terminalRewraps, t.rewraps);
   // The questions come before the line's cursor is shown.
   ASSERT_FALSE(host.echoWrites.empty());
-  if (!t.questions.empty()) EXPECT_EQ(host.echoWrites.front(), t.questions.front());
+  if (!t.questions.empty()) {
+    EXPECT_EQ(host.echoWrites.front(), t.questions.front());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
