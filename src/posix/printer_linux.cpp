@@ -322,7 +322,7 @@ bool LinuxPrinterDevice::startCommand(const std::string& command) {
   ::fcntl(writeEnd, F_SETFL, ::fcntl(writeEnd, F_GETFL) | O_NONBLOCK);
   // A long trace goes through in fewer, larger writes, each waking the
   // command once; where the system refuses, the pipe keeps its size.
-  ::fcntl(writeEnd, F_SETPIPE_SZ, 1024 * 1024);
+  ::fcntl(writeEnd, F_SETPIPE_SZ, static_cast<int>(PipeWriter::kHoldLimit));
   // Before the command starts, so that a writer that cannot be had leaves
   // no command behind.
   try {
