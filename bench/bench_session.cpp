@@ -100,6 +100,12 @@ void writeFile(const std::string& path, const std::string& bytes) {
   }
 }
 
+// A scratch file's name, this process's own: benchmarks run at the same
+// time (from other builds) must not remove or rewrite each other's files.
+std::string scratchName(std::string_view name) {
+  return "veskar_bench_" + std::to_string(::getpid()) + "_" + std::string(name);
+}
+
 std::string binaryPath() {
   if (const char* binary = std::getenv("VESKAR_BINARY")) return binary;
   return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "veskar").string();
@@ -157,7 +163,7 @@ ProcessRun runProcess(const std::string& binary, const std::string& inputFile, c
 }
 
 // With printer, VESKAR_PRINTER is that value for the run.
-void asProcess(benchmark::State& state, const std::string& script, const char* name,
+void asProcess(benchmark::State& state, const std::string& script, const std::string& name,
                const std::string& printer = {}) {
   const std::string binary = binaryPath();
   if (::access(kTimeCommand, X_OK) != 0) {
@@ -166,7 +172,7 @@ void asProcess(benchmark::State& state, const std::string& script, const char* n
   }
   const std::filesystem::path temp = std::filesystem::temp_directory_path();
   const std::string inputFile = (temp / name).string();
-  const std::string peakFile = (temp / (std::string(name) + ".peak")).string();
+  const std::string peakFile = (temp / (name + ".peak")).string();
   writeFile(inputFile, script);
   std::vector<std::string> variables = environmentWith(printer);
   std::vector<char*> env = environmentBlock(variables);
@@ -197,14 +203,14 @@ void BM_ManyProblemsInProcess(benchmark::State& state) {
 
 void BM_ManyProblemsProcess(benchmark::State& state) {
   static const std::string script = manyProblems();
-  asProcess(state, script, "veskar_bench_problems.txt");
+  asProcess(state, script, scratchName("problems.txt"));
   state.counters["problems"] = kProblems;
 }
 
 void BM_TraceSessionInProcess(benchmark::State& state) { inProcess(state, traceSession()); }
 
 void BM_TraceSessionProcess(benchmark::State& state) {
-  asProcess(state, traceSession(), "veskar_bench_trace.txt");
+  asProcess(state, traceSession(), scratchName("trace.txt"));
 }
 
 void BM_PrintedTraceSessionInProcess(benchmark::State& state) { inProcess(state, printedTraceSession()); }
@@ -212,8 +218,8 @@ void BM_PrintedTraceSessionInProcess(benchmark::State& state) { inProcess(state,
 // The printer a spooler command that writes the paper to a file: within
 // twice the time of the same trace without the printer.
 void BM_PrintedTraceSessionProcess(benchmark::State& state) {
-  const std::string paper = (std::filesystem::temp_directory_path() / "veskar_bench_paper.txt").string();
-  asProcess(state, printedTraceSession(), "veskar_bench_printed.txt", "|cat > '" + paper + "'");
+  const std::string paper = (std::filesystem::temp_directory_path() / scratchName("paper.txt")).string();
+  asProcess(state, printedTraceSession(), scratchName("printed.txt"), "|cat > '" + paper + "'");
   std::error_code missing;
   state.counters["paper_bytes"] = static_cast<double>(std::filesystem::file_size(paper, missing));
   std::filesystem::remove(paper, missing);
@@ -257,12 +263,12 @@ double median(std::vector<double> v) {
 void BM_TraceAgainstWriter(benchmark::State& state) {
   std::string binary = binaryPath();
   const std::filesystem::path dir = memoryDirectory();
-  const std::string flag1In = (dir / "veskar_bench_flag1.in").string();
-  const std::string flag2In = (dir / "veskar_bench_flag2.in").string();
-  const std::string traceOut = (dir / "veskar_bench_trace.out").string();
-  const std::string copyOut = (dir / "veskar_bench_copy.out").string();
-  const std::string paper = (dir / "veskar_bench_paper.out").string();
-  const std::string screen2 = (dir / "veskar_bench_screen2.out").string();
+  const std::string flag1In = (dir / scratchName("flag1.in")).string();
+  const std::string flag2In = (dir / scratchName("flag2.in")).string();
+  const std::string traceOut = (dir / scratchName("trace.out")).string();
+  const std::string copyOut = (dir / scratchName("copy.out")).string();
+  const std::string paper = (dir / scratchName("paper.out")).string();
+  const std::string screen2 = (dir / scratchName("screen2.out")).string();
   writeFile(flag1In, traceSession());
   writeFile(flag2In, printedTraceSession());
   std::vector<std::string> plainVariables = environmentWith({});

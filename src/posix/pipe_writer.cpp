@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "posix/pipe_writer.h"
 
+#include <linux/membarrier.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -21,6 +23,18 @@ namespace {
 static_assert((PipeWriter::kHoldLimit & (PipeWriter::kHoldLimit - 1)) == 0);
 static_assert(PipeWriter::kChunk <= PipeWriter::kHoldLimit);
 
+// Whether the system offers the fence of every thread of the process
+// (membarrier); registered for this process if so.
+bool registerHeavyFence() {
+#ifdef SYS_membarrier
+  const long commands = ::syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+  if (commands < 0 || (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0) return false;
+  return ::syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+#else
+  return false;
+#endif
+}
+
 void drain(int eventFd) {
   std::uint64_t count = 0;
   while (::read(eventFd, &count, sizeof count) < 0 && errno == EINTR) {
@@ -30,7 +44,10 @@ void drain(int eventFd) {
 }  // namespace
 
 PipeWriter::PipeWriter(int fd, std::chrono::milliseconds timeout)
-    : fd_(fd), timeout_(timeout), ring_(std::make_unique_for_overwrite<char[]>(kHoldLimit)) {
+    : fd_(fd),
+      timeout_(timeout),
+      heavyFence_(registerHeavyFence()),
+      ring_(std::make_unique_for_overwrite<char[]>(kHoldLimit)) {
   wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
   try {
@@ -62,7 +79,7 @@ PipeWriter::Outcome PipeWriter::put(std::string_view bytes) {
 
 PipeWriter::Outcome PipeWriter::hold(std::string_view bytes) {
   for (;;) {
-    const std::size_t head = head_.load();
+    const std::size_t head = head_.load(std::memory_order_acquire);
     bytes.remove_prefix(copyIn(bytes, head));
     if (bytes.empty()) break;
     // A full ring: the statement waits for the command as its own write
@@ -74,9 +91,9 @@ PipeWriter::Outcome PipeWriter::hold(std::string_view bytes) {
     if (gone_.load()) return Outcome::readerGone;
   }
   // Checked after the bytes are in (the thread marks the end before it
-  // looks at what is held): a put that the thread did not count as dropped
-  // fails here.
-  return gone_.load() ? Outcome::readerGone : Outcome::done;
+  // looks at what is held, both fenced): a put that the thread did not
+  // count as dropped fails here.
+  return gone_.load(putOrder()) ? Outcome::readerGone : Outcome::done;
 }
 
 // As much of bytes as the ring has room for, given the thread's head.
@@ -88,18 +105,42 @@ std::size_t PipeWriter::copyIn(std::string_view bytes, std::size_t head) {
   const std::size_t first = std::min(n, kHoldLimit - at);
   std::memcpy(ring_.get() + at, bytes.data(), first);
   std::memcpy(ring_.get(), bytes.data() + first, n - first);
-  tail_.store(tail + n);
+  if (heavyFence_) {
+    tail_.store(tail + n, std::memory_order_release);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+  } else {
+    tail_.store(tail + n);
+  }
   wakeIfWaiting(tail + n);
   return n;
 }
 
+// Between storing its own position or state and reading the other side's,
+// each side needs a fence. A put's is in the run's every statement, and a
+// full fence there made the put wait for each copy's stores to reach the
+// other processor, which took most of its time. So where the system can
+// fence the run's thread from the writer's (heavyFence, only when the
+// writer falls idle or sees the reader go), the put's fence is only the
+// compiler's; elsewhere both sides' accesses are sequentially consistent.
+std::memory_order PipeWriter::putOrder() const {
+  return heavyFence_ ? std::memory_order_relaxed : std::memory_order_seq_cst;
+}
+
+void PipeWriter::heavyFence() const {
+#ifdef SYS_membarrier
+  if (heavyFence_) ::syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
+#endif
+}
+
 // Only a thread that sleeps, or gathers while a write's worth is held,
 // needs a wake. (tail_ is stored before reader_ is read, and the thread
-// stores reader_ before it reads tail_: one of them sees the other.)
+// stores reader_ before it reads tail_, fenced: one of them sees the other.
+// A gathering thread fences only itself: a hurry missed ends with the
+// gather.)
 void PipeWriter::wakeIfWaiting(std::size_t tail) {
-  Reader seen = reader_.load();
+  Reader seen = reader_.load(putOrder());
   if (seen == Reader::busy) return;
-  if (seen == Reader::gathering && tail - head_.load() < kChunk) return;
+  if (seen == Reader::gathering && tail - head_.load(std::memory_order_relaxed) < kChunk) return;
   if (reader_.compare_exchange_strong(seen, Reader::busy)) wake();
 }
 
@@ -141,17 +182,23 @@ void PipeWriter::markGone() {
   // Marked before what is held is looked at, so that a put holding bytes
   // meanwhile either is counted here or sees the end itself.
   gone_.store(true);
+  heavyFence();
   dropped_.store(tail_.load() != head_.load());
   const std::lock_guard lock(mutex_);
   taken_.notify_all();
 }
 
-// As much of what is held as the pipe takes now, from the ring itself.
-void PipeWriter::writeHeld() {
+// What is held, from the ring itself, as far as the pipe takes it: in
+// writes of kChunk, each waking the command once; less than that only once
+// it is due.
+PipeWriter::Held PipeWriter::writeHeld() {
   std::size_t head = head_.load(std::memory_order_relaxed);
   for (;;) {
     const std::size_t held = tail_.load() - head;
-    if (held == 0) return;
+    if (held == 0) return Held::none;
+    // due_ behind head wraps to more than is held: nothing is due.
+    const bool partDue = due_ - head <= held && due_ != head;
+    if (held < kChunk && !partDue) return Held::part;
     const std::size_t n = std::min(held, kChunk);
     const std::size_t at = head % kHoldLimit;
     const std::size_t first = std::min(n, kHoldLimit - at);
@@ -169,54 +216,79 @@ void PipeWriter::writeHeld() {
       }
       continue;
     }
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Held::pipeFull;
     // EPIPE (the thread's SIGPIPE stays blocked, and goes with the thread),
     // or the pipe failing some other way: either way no byte gets through.
     markGone();
-    return;
+    return Held::gone;
   }
 }
 
 void PipeWriter::run() {
   while (!stopping_.load()) {
-    if (!gone_.load()) writeHeld();
-    waitForWork();
+    switch (gone_.load() ? Held::gone : writeHeld()) {
+      case Held::none:
+        gathers_ = false;
+        waitIdle();
+        break;
+      case Held::part:
+        gather();
+        break;
+      case Held::pipeFull:
+        waitFor(POLLOUT, -1);
+        break;
+      case Held::gone: {
+        // Only the stop is left to wait for.
+        pollfd stop{wakeFd_, POLLIN, 0};
+        ::poll(&stop, 1, -1);
+        drain(wakeFd_);
+        break;
+      }
+    }
   }
 }
 
-// With nothing held the wait is for a wake or the reader's end (POLLERR
-// comes whatever the events asked); with bytes held, for room too.
-void PipeWriter::waitForWork() {
-  const bool gone = gone_.load();
-  const std::size_t head = head_.load(std::memory_order_relaxed);
-  const bool waitsForRoom = !gone && tail_.load() != head;
-  if (!gone && !waitsForRoom) {
-    reader_.store(Reader::idle);
-    if (tail_.load() != head) {
-      // A put came meanwhile; a wake it sent is only a spare turn later.
-      reader_.store(Reader::busy);
-      return;
-    }
-  }
-  pollfd watch[2] = {{wakeFd_, POLLIN, 0}, {fd_, static_cast<short>(waitsForRoom ? POLLOUT : 0), 0}};
-  ::poll(watch, gone ? 1 : 2, -1);
-  const bool woken = (watch[0].revents & POLLIN) != 0;
-  if (woken) drain(wakeFd_);
-  if (!gone && (watch[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+// A wake, the pipe's events, or the time; the reader's end is seen on the
+// way (POLLERR comes whatever the events asked).
+void PipeWriter::waitFor(short events, int timeoutMs) {
+  pollfd watch[2] = {{wakeFd_, POLLIN, 0}, {fd_, events, 0}};
+  ::poll(watch, 2, timeoutMs);
+  if ((watch[0].revents & POLLIN) != 0) drain(wakeFd_);
+  reader_.store(Reader::busy);
+  if ((watch[1].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) markGone();
+}
+
+// Nothing held: asleep until a put or the stop.
+void PipeWriter::waitIdle() {
+  reader_.store(Reader::idle);
+  heavyFence();
+  if (tail_.load() != head_.load(std::memory_order_relaxed)) {
+    // A put came meanwhile; a wake it sent is only a spare turn later.
     reader_.store(Reader::busy);
-    markGone();
     return;
   }
-  if (woken && !waitsForRoom && !gone) {
-    // New bytes after an idle spell: let more statements come, unless a
-    // write's worth or the stop comes first.
-    reader_.store(Reader::gathering);
-    if (tail_.load() - head < kChunk && !stopping_.load()) {
-      pollfd gather{wakeFd_, POLLIN, 0};
-      if (::poll(&gather, 1, static_cast<int>(kGather.count())) > 0) drain(wakeFd_);
-    }
+  waitFor(0, -1);
+}
+
+// Less than a write's worth held: more statements may come within kGather
+// of the first wait; after that, what is held is due.
+void PipeWriter::gather() {
+  const auto now = std::chrono::steady_clock::now();
+  if (!gathers_) {
+    gathers_ = true;
+    gatherEnd_ = now + kGather;
   }
-  reader_.store(Reader::busy);
+  if (now >= gatherEnd_ || stopping_.load()) {
+    due_ = tail_.load();
+    gathers_ = false;
+    return;
+  }
+  reader_.store(Reader::gathering);
+  if (tail_.load() - head_.load(std::memory_order_relaxed) >= kChunk) {
+    reader_.store(Reader::busy);
+    return;
+  }
+  waitFor(0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(gatherEnd_ - now).count()));
 }
 
 }  // namespace veskar

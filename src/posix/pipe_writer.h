@@ -4,12 +4,13 @@
 // A system call costs about a microsecond, and a trace echoes hundreds of
 // thousands of statements: a write of each would take longer than the run
 // itself. So a statement is only copied into a ring of kHoldLimit bytes
-// here, and the thread writes from the ring to the pipe, as much at once as
-// the pipe takes. The ring has one writer (the run) and one reader (the
-// thread), each moving its own position, so a put takes no lock: a lock per
-// statement, shared with a thread on another processor, cost more than the
-// copy. Locks and wakes are only for the waits: the thread's when the ring
-// is empty, the run's when it is full.
+// here, and the thread writes from the ring to the pipe in writes of kChunk
+// (each wakes the command once), as far as the pipe takes them. The ring
+// has one writer (the run) and one reader (the thread), each moving its own
+// position, so a put takes no lock: a lock per statement, shared with a
+// thread on another processor, cost more than the copy. Locks and wakes are
+// only for the waits: the thread's when the ring is empty or holds less
+// than a chunk, the run's when it is full.
 // The statement's outcome is the one its own write would have had:
 //   - the command has closed its input (the thread saw the pipe's reader go,
 //     while waiting or by a write meeting EPIPE): readerGone, for every put
@@ -67,20 +68,27 @@ class PipeWriter {
  private:
   // What the thread is doing, for the run to know when it needs a wake.
   enum class Reader : std::uint8_t { busy, idle, gathering };
+  // Why the thread stopped writing.
+  enum class Held { none, part, pipeFull, gone };
 
   Outcome hold(std::string_view bytes);
   std::size_t copyIn(std::string_view bytes, std::size_t head);
   void wakeIfWaiting(std::size_t tail);
+  std::memory_order putOrder() const;
+  void heavyFence() const;
   bool waitForRoom(std::size_t headSeen);
   void run();
-  void writeHeld();
-  void waitForWork();
+  Held writeHeld();
+  void waitFor(short events, int timeoutMs);
+  void waitIdle();
+  void gather();
   void markGone();
   void wake();
 
   const int fd_;
   const std::chrono::milliseconds timeout_;
-  int wakeFd_ = -1;  // an eventfd: new bytes after an idle spell, or the stop
+  const bool heavyFence_;  // the system fences every thread of the process
+  int wakeFd_ = -1;        // an eventfd: new bytes after an idle spell, or the stop
   const std::unique_ptr<char[]> ring_;
 
   // Bytes put and bytes the pipe took, counted from the start modulo the
@@ -94,6 +102,12 @@ class PipeWriter {
   std::atomic<bool> dropped_{false};
   std::atomic<bool> stopping_{false};
   std::string behind_;  // put, not yet in the ring after a timed-out put (the run's)
+
+  // The thread's: held bytes before due_ are written without waiting for a
+  // whole chunk; a gather ends at gatherEnd_.
+  std::size_t due_ = 0;
+  bool gathers_ = false;
+  std::chrono::steady_clock::time_point gatherEnd_{};
 
   // The run's wait for room.
   std::mutex mutex_;
