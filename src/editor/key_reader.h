@@ -6,6 +6,7 @@
 // for here too, since its answer comes in among the keys.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
