@@ -138,6 +138,20 @@ class ProcessWatch {
 volatile std::sig_atomic_t waitInterrupted = 0;
 extern "C" void onWaitInterrupt(int) { waitInterrupted = 1; }
 
+// Ctrl-C at the terminal reaches the command too, and the command may end of
+// it while the SIGINT meant for the wait is still blocked and pending here.
+// Taken now, it counts as the interrupt it is, and cannot end the process
+// once the default action is back.
+bool takePendingInterrupt() {
+  sigset_t pending;
+  if (::sigpending(&pending) != 0 || sigismember(&pending, SIGINT) != 1) return false;
+  const sigset_t interrupt = signalSet({SIGINT});
+  const timespec now{0, 0};
+  ::sigtimedwait(&interrupt, nullptr, &now);
+  waitInterrupted = 1;
+  return true;
+}
+
 // SIGINT taken as the end of the wait for a command, from before its input
 // ends until the wait is over; outside the waits it stays blocked.
 class InterruptCatch {
@@ -148,6 +162,7 @@ class InterruptCatch {
     waitInterrupted = 0;
     sigdelset(&letIn_, SIGINT);
   }
+  ~InterruptCatch() { takePendingInterrupt(); }
   InterruptCatch(const InterruptCatch&) = delete;
   InterruptCatch& operator=(const InterruptCatch&) = delete;
   const sigset_t* letIn() const { return &letIn_; }
@@ -166,6 +181,8 @@ CommandEnd awaitCommand(pid_t pid, steady_clock::time_point deadline, const Inte
     int status = 0;
     const pid_t r = ::waitpid(pid, &status, WNOHANG);
     if (r == pid) {
+      if (catcher != nullptr && (waitInterrupted || takePendingInterrupt()))
+        return CommandEnd{CommandEnd::Kind::interrupted, 0};
       return WIFSIGNALED(status) ? CommandEnd{CommandEnd::Kind::signalled, WTERMSIG(status)}
                                  : CommandEnd{CommandEnd::Kind::exited, WEXITSTATUS(status)};
     }
