@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <iterator>
 
 #include "posix/signals.h"
 
@@ -17,8 +16,7 @@ struct Guard {
   bool active = false;
   int fd = -1;
   struct termios saved {};
-  struct sigaction previous[std::size(kEndingSignals)]{};
-  bool installed[std::size(kEndingSignals)]{};
+  EndingDispositions previous{};
 };
 Guard guard;
 
@@ -26,9 +24,8 @@ Guard guard;
 extern "C" void onEndingSignal(int sig) {
   const int savedErrno = errno;
   if (guard.active) ::tcsetattr(guard.fd, TCSANOW, &guard.saved);
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    if (kEndingSignals[i] == sig) raiseWithPrevious(sig, guard.previous[i]);
-  }
+  if (const struct sigaction* previous = endingDispositionOf(sig, guard.previous))
+    raiseWithPrevious(sig, *previous);
   errno = savedErrno;
 }
 
@@ -39,26 +36,12 @@ void guardPrinterTerminal(int fd, const struct termios& saved) {
   guard.fd = fd;
   guard.saved = saved;
   guard.active = true;
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    struct sigaction action {};
-    action.sa_handler = onEndingSignal;
-    sigfillset(&action.sa_mask);
-    ::sigaction(kEndingSignals[i], &action, &guard.previous[i]);
-    guard.installed[i] = true;
-    // A signal ignored from the start (nohup) stays ignored.
-    if (guard.previous[i].sa_handler == SIG_IGN) {
-      ::sigaction(kEndingSignals[i], &guard.previous[i], nullptr);
-      guard.installed[i] = false;
-    }
-  }
+  catchEndingSignals(onEndingSignal, guard.previous);
 }
 
 void releasePrinterTerminal() {
   if (!guard.active) return;
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    if (guard.installed[i]) ::sigaction(kEndingSignals[i], &guard.previous[i], nullptr);
-    guard.installed[i] = false;
-  }
+  restoreEndingSignals(guard.previous);
   guard.active = false;
 }
 

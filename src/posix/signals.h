@@ -9,6 +9,7 @@
 #include <signal.h>
 
 #include <initializer_list>
+#include <iterator>
 
 namespace veskar {
 
@@ -39,6 +40,36 @@ inline void raiseWithPrevious(int sig, const struct sigaction& previous) {
   const sigset_t set = signalSet({sig});
   ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
   ::raise(sig);
+}
+
+// The dispositions of the ending signals, in the order of kEndingSignals.
+using EndingDispositions = struct sigaction[std::size(kEndingSignals)];
+
+// Every ending signal caught by handler (all signals blocked while it runs,
+// no SA_RESTART), its disposition before kept in previous. A signal ignored
+// from the start (nohup) stays ignored.
+inline void catchEndingSignals(void (*handler)(int), EndingDispositions& previous) {
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigfillset(&action.sa_mask);
+    ::sigaction(kEndingSignals[i], &action, &previous[i]);
+    if (previous[i].sa_handler == SIG_IGN) ::sigaction(kEndingSignals[i], &previous[i], nullptr);
+  }
+}
+
+// Every ending signal given back the disposition kept by catchEndingSignals.
+inline void restoreEndingSignals(const EndingDispositions& previous) {
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+    ::sigaction(kEndingSignals[i], &previous[i], nullptr);
+}
+
+// The disposition kept for sig, or nullptr when sig is no ending signal.
+inline const struct sigaction* endingDispositionOf(int sig, const EndingDispositions& previous) {
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    if (kEndingSignals[i] == sig) return &previous[i];
+  }
+  return nullptr;
 }
 
 // The calling thread's mask changed as how (SIG_BLOCK, SIG_UNBLOCK,

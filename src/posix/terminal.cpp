@@ -49,7 +49,7 @@ struct State {
   Sequence keyboardReset;
   int wakeRead = -1;  // a byte in this pipe: an event came (SIGCONT)
   int wakeWrite = -1;
-  struct sigaction previousEnding[std::size(kEndingSignals)]{};
+  EndingDispositions previousEnding{};
   struct sigaction previousInterrupt {};
   struct sigaction previousPipe {};
   struct sigaction previousWinch {};
@@ -124,13 +124,6 @@ struct termios rawFrom(const struct termios& t) {
   return raw;
 }
 
-struct sigaction* previousFor(int sig) {
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    if (kEndingSignals[i] == sig) return &state.previousEnding[i];
-  }
-  return nullptr;
-}
-
 extern "C" void onInterrupt(int) { breakSignalled = 1; }
 extern "C" void onResize(int) { resizeSignalled = 1; }
 
@@ -182,7 +175,8 @@ extern "C" void onStop(int) {
 // (by default: end the process), raised again with that disposition.
 extern "C" void onEnding(int sig) {
   if (state.taken) restoreTerminal(TCSANOW);
-  if (const struct sigaction* previous = previousFor(sig)) raiseWithPrevious(sig, *previous);
+  if (const struct sigaction* previous = endingDispositionOf(sig, state.previousEnding))
+    raiseWithPrevious(sig, *previous);
 }
 
 // Closes the wake-up pipe, if any.
@@ -228,13 +222,7 @@ TerminalHold::TerminalHold(const TerminalSetup& setup) {
 
   const bool terminal = state.termiosSaved || state.displayFd >= 0;
   if (terminal) {
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-      install(kEndingSignals[i], onEnding, &state.previousEnding[i]);
-      // A signal ignored from the start (nohup) stays ignored.
-      if (state.previousEnding[i].sa_handler == SIG_IGN) {
-        ::sigaction(kEndingSignals[i], &state.previousEnding[i], nullptr);
-      }
-    }
+    catchEndingSignals(onEnding, state.previousEnding);
     install(SIGWINCH, onResize, &state.previousWinch);
     int wake[2];
     if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) == 0) {
@@ -269,9 +257,7 @@ TerminalHold::~TerminalHold() {
   restoreTerminal(TCSADRAIN);
   state.taken = false;
   if (terminal) {
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-      ::sigaction(kEndingSignals[i], &state.previousEnding[i], nullptr);
-    }
+    restoreEndingSignals(state.previousEnding);
     ::sigaction(SIGWINCH, &state.previousWinch, nullptr);
     ::sigaction(SIGCONT, &state.previousCont, nullptr);
     ::sigaction(SIGTSTP, &state.previousTstp, nullptr);
