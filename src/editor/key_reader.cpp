@@ -149,29 +149,26 @@ int KeyReader::millisecondsLeft(AnswerWait::Clock::time_point asked) const {
   return static_cast<int>(left.count());
 }
 
-std::optional<CursorPosition> KeyReader::cursorPosition(bool evenIfSilent) {
-  // A dumb terminal gets no escape sequence, a question neither.
-  if (!terminal_ || dumb_ || (reportsOwed_ > 0 && !evenIfSilent)) return std::nullopt;
-  host_.writeEcho(kAskCursorPosition);
+void KeyReader::ask(std::string_view questions, AnswerTopic topic,
+                    const std::function<bool(const InputEvent&)>& answered) {
+  host_.writeEcho(questions);
   host_.flushOut();
-  ++reportsOwed_;
   const auto asked = AnswerWait::Clock::now();
-  answerWait_.asked(AnswerTopic::cursorPosition, asked);
+  answerWait_.asked(topic, asked);
   for (;;) {
     const int left = millisecondsLeft(asked);
-    if (left <= 0) return std::nullopt;
+    if (left <= 0) return;
     const InputEvent in = take(left);
     switch (in.kind) {
       case InputEvent::Kind::cursorReport:
-        --reportsOwed_;
-        return CursorPosition{in.row, in.column};
+      case InputEvent::Kind::terminalAnswer:
+        if (answered(in)) return;
+        break;
       case InputEvent::Kind::timeout:
-        return std::nullopt;
+        return;
       case InputEvent::Kind::endOfInput:
         held_.push_back(in);
-        return std::nullopt;
-      case InputEvent::Kind::terminalAnswer:
-        break;
+        return;
       default:
         held_.push_back(in);
         break;
@@ -179,35 +176,32 @@ std::optional<CursorPosition> KeyReader::cursorPosition(bool evenIfSilent) {
   }
 }
 
+std::optional<CursorPosition> KeyReader::cursorPosition(bool evenIfSilent) {
+  // A dumb terminal gets no escape sequence, a question neither.
+  if (!terminal_ || dumb_ || (reportsOwed_ > 0 && !evenIfSilent)) return std::nullopt;
+  ++reportsOwed_;
+  std::optional<CursorPosition> position;
+  ask(kAskCursorPosition, AnswerTopic::cursorPosition, [&](const InputEvent& in) {
+    if (in.kind != InputEvent::Kind::cursorReport) return false;
+    --reportsOwed_;
+    position = CursorPosition{in.row, in.column};
+    return true;
+  });
+  return position;
+}
+
 std::vector<Key> KeyReader::answersTo(std::string_view questions) {
   std::vector<Key> answers;
   if (!terminal_ || dumb_) return answers;
-  host_.writeEcho(questions);
-  host_.flushOut();
-  const auto asked = AnswerWait::Clock::now();
-  answerWait_.asked(AnswerTopic::deviceAttributes, asked);
-  for (;;) {
-    const int left = millisecondsLeft(asked);
-    if (left <= 0) return answers;
-    const InputEvent in = take(left);
-    switch (in.kind) {
-      case InputEvent::Kind::terminalAnswer:
-        answers.push_back(answer_);
-        if (answer_.name == KeyName::deviceAttributes && answer_.code == '?') return answers;
-        break;
-      case InputEvent::Kind::timeout:
-        return answers;
-      case InputEvent::Kind::cursorReport:
-        if (reportsOwed_ > 0) --reportsOwed_;
-        break;
-      case InputEvent::Kind::endOfInput:
-        held_.push_back(in);
-        return answers;
-      default:
-        held_.push_back(in);
-        break;
+  ask(questions, AnswerTopic::deviceAttributes, [&](const InputEvent& in) {
+    if (in.kind == InputEvent::Kind::cursorReport) {
+      if (reportsOwed_ > 0) --reportsOwed_;
+      return false;
     }
-  }
+    answers.push_back(answer_);
+    return answer_.name == KeyName::deviceAttributes && answer_.code == '?';
+  });
+  return answers;
 }
 
 }  // namespace veskar

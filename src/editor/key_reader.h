@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,6 +94,12 @@ class KeyReader {
   void noteAnswer(const Key& key);
   // The time left until the wait for a question asked at that time is over.
   int millisecondsLeft(AnswerWait::Clock::time_point asked) const;
+  // Sends questions and takes what comes until answered says an answer has
+  // ended the wait, the wait for topic runs out or the input ends. The
+  // terminal's answers and cursor reports go to answered; keys and other
+  // events are held for next().
+  void ask(std::string_view questions, AnswerTopic topic,
+           const std::function<bool(const InputEvent&)>& answered);
 
   Host& host_;
   bool terminal_;
