@@ -125,10 +125,13 @@ TEST_P(ResizeOnATerminal, DrawsTheLineAfreshFromItsFirstRow) {
     screen.resize(kRows, static_cast<int>(c.to));
   }
   const unsigned column = static_cast<unsigned>(screen.cursorCol()) + 1;
-  ASSERT_EQ(column, c.rewraps ? end % c.to + 1 : std::min<std::size_t>(end % c.from, c.to - 1) + 1);
+  const std::size_t rewrappedColumn = end % c.to + 1;
+  const std::size_t keptColumn = std::min<std::size_t>(end % c.from, c.to - 1) + 1;
+  ASSERT_EQ(column, c.rewraps ? rewrappedColumn : keptColumn);
   std::optional<bool> rewraps = c.known;
   screen.feed(display.resize(c.to, line, column, prompt, rewraps));
-  EXPECT_EQ(rewraps.value_or(false), c.rewraps);
+  // Learnt where the column fits one kind only; else what was known stays.
+  EXPECT_EQ(rewraps, rewrappedColumn == keptColumn ? c.known : std::optional<bool>(c.rewraps));
   const std::string all = prompt + line.text;
   for (std::size_t r = 0; r * c.to < all.size(); ++r) {
     EXPECT_EQ(screen.row(1 + static_cast<int>(r)), all.substr(r * c.to, c.to)) << r << "\n" << screen.dump();
@@ -148,9 +151,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ResizeCase{"ThreeRowsToTwoKeepingRows", 30, 45, 65, false},
                       ResizeCase{"OneRowToThreeKeepingRows", 80, 20, 40, false},
                       // The cursor on the second row at 80 and in column 15 at 40 either
-                      // way: what an earlier resize showed decides, else the rows kept.
-                      ResizeCase{"EitherWayKeepingRows", 80, 40, 80, false},
-                      ResizeCase{"EitherWayRewrappingAsShownBefore", 80, 40, 80, true, true},
+                      // way (and back): what was known decides, else the rows are taken as
+                      // rewrapped.
+                      ResizeCase{"EitherWayRewrappingNothingKnown", 80, 40, 80, true},
+                      ResizeCase{"EitherWayRewrappingAsKnown", 80, 40, 80, true, true},
+                      ResizeCase{"EitherWayKeepingRowsAsKnown", 80, 40, 80, false, false},
+                      ResizeCase{"WiderEitherWayRewrappingNothingKnown", 40, 80, 80, true},
+                      ResizeCase{"WiderEitherWayKeepingRowsAsKnown", 40, 80, 80, false, false},
                       // A prompt longer than the new width is drawn again whole.
                       ResizeCase{"LongPromptNarrowerKeepingRows", 80, 40, 1, false, std::nullopt, kQuestion},
                       ResizeCase{"LongPromptNarrowerRewrapping", 80, 40, 1, true, std::nullopt, kQuestion},

@@ -359,6 +359,32 @@ TEST(TerminalEvents, ResizeWrapsAtTheNewWidth) {
   EXPECT_EQ(s.row(1), "bbbb");
 }
 
+// Resized again while the terminal answered where its cursor stands (a
+// window being dragged): the answer may be of either size, so the line is
+// drawn again only once the newer size's own answer has come. Here a
+// terminal that keeps its rows goes from 80 to 40 columns, answers, then
+// goes to 20; the row above the prompt must survive.
+TEST(TerminalEvents, ResizedAgainWhileAnsweringWaitsForTheNewerAnswer) {
+  AtPrompt p(std::string(30, 'x'));
+  p.host.queueResize(40);
+  p.host.resizeWhileAnswering = 20;
+  p.host.cursorAnswers = {"\x1b[3;40R", "\x1b[3;20R"};
+  p.host.queue("\r");
+  EXPECT_EQ(p.read(), std::string(30, 'x'));
+  const std::string& out = p.host.out;
+  const std::size_t asked = out.find("\x1b[6n");
+  ASSERT_NE(asked, std::string::npos);
+  VtermScreen s(5, 80, "\r\nabove\r\n");
+  s.feed(std::string_view(out).substr(0, asked));
+  s.resize(5, 40);
+  s.resize(5, 20);
+  s.feed(std::string_view(out).substr(asked));
+  const std::string line = "ENTER A,B,C ? " + std::string(30, 'x');
+  EXPECT_EQ(s.row(1), "above") << s.dump();
+  for (int r = 0; r < 3; ++r)
+    EXPECT_EQ(s.row(2 + r), line.substr(static_cast<std::size_t>(r) * 20, 20)) << s.dump();
+}
+
 TEST(TerminalEvents, ContinueDrawsPromptAndLineAgain) {
   AtPrompt p("1,2");
   p.host.queueContinue();

@@ -165,6 +165,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "\x1b[0 q\x1b[?25h",
                  false},
         Terminal{"LinuxConsole", "linux", false, {}, {}, "", "", "\x1b[?0c\x1b[?25h", false},
+        // An identity of none known (0, a VT100): no mode, and no kind.
+        Terminal{"UnknownIdentity",
+                 "xterm-256color",
+                 false,
+                 {"\x1b[?61;6;7;22c", "\x1b[>0;10;1c\x1bP1$r2 q\x1b\\\x1b[?61;6;7;22c"},
+                 {kPrimary, kIdentity},
+                 "",
+                 "",
+                 "\x1b[2 q\x1b[?25h",
+                 std::nullopt},
         // No answer in time: no mode, and the cursor back to the default.
         Terminal{"Silent", "xterm", false, {""}, {kPrimary}, "", "", "\x1b[0 q\x1b[?25h", std::nullopt},
         // Answers to the first batch only, then silence.

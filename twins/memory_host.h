@@ -23,6 +23,7 @@ class MemoryHost : public Host {
   void writeOut(std::string_view bytes) override { out.append(bytes); }
   void flushOut() override { flushedOut = out.size(); }
   void writeEcho(std::string_view bytes) override {
+    resizeOnAnswer(bytes);
     answer(bytes, "\x1b[6n", cursorAnswers);
     answer(bytes, "\x1b[c", terminalAnswers);
     echoWrites.emplace_back(bytes);
@@ -121,11 +122,26 @@ class MemoryHost : public Host {
   // The same for each batch of questions about the terminal (each ends in a
   // primary device-attributes request).
   std::deque<std::string> terminalAnswers;
+  // A width the terminal takes as it answers the next cursor position
+  // request (0: none): its size reads so from then on, and its resize event
+  // comes right after the answer.
+  unsigned resizeWhileAnswering = 0;
   TerminalModes modes;  // as last set
   int modesSet = 0;
 
  private:
   using Kind = HostEvent::Kind;
+
+  void resizeOnAnswer(std::string_view bytes) {
+    if (resizeWhileAnswering == 0 || cursorAnswers.empty() ||
+        bytes.find("\x1b[6n") == std::string_view::npos) {
+      return;
+    }
+    width = resizeWhileAnswering;
+    resizeWhileAnswering = 0;
+    input_.push_front(HostEvent::of(Kind::resized));
+    resizes_.push_front(width);
+  }
 
   // A question written: its scripted answer is read next.
   void answer(std::string_view bytes, std::string_view question, std::deque<std::string>& answers) {

@@ -130,11 +130,15 @@ class Reading {
     if (!display_) return;
     typeBatch();
     send();
+    const unsigned width = host_.terminalWidth();
     const std::optional<CursorPosition> at = keys_.cursorPosition();
+    // Resized again while it answered (a window being dragged): the answer
+    // may be of either size. The newer size's own signal is still to come,
+    // and its answer tells.
+    if (host_.terminalWidth() != width) return;
     display_->setHeight(host_.terminalRows(), promptOnTerminal());
-    out_ += display_->resize(host_.terminalWidth(), line_,
-                             at ? std::optional<unsigned>(at->column) : std::nullopt, promptOnTerminal(),
-                             console_.terminalRewraps);
+    out_ += display_->resize(width, line_, at ? std::optional<unsigned>(at->column) : std::nullopt,
+                             promptOnTerminal(), console_.terminalRewraps);
   }
 
   void continued() {

@@ -80,8 +80,14 @@ std::string LineDisplay::resize(unsigned width, const EditLine& line, std::optio
     moveTo(out, start_ + line.cursor);
     return out;
   }
+  // Where neither the column nor anything earlier tells, the rows are taken
+  // as rewrapped, the lesser harm: a terminal that keeps them after all
+  // loses rows of earlier output above the line, while the other way a
+  // rewrapping terminal would show a stale copy of the prompt's first rows
+  // above the live one. The emulators known to keep their rows are named
+  // (by TERM or their answers); most others rewrap.
   std::string out;
-  fromFirstRow(out, rewraps.value_or(false) ? width_ : oldWidth, prefix, line);
+  fromFirstRow(out, rewraps.value_or(true) ? width_ : oldWidth, prefix, line);
   return out;
 }
 

@@ -75,9 +75,9 @@ class LineDisplay {
   // (xterm, urxvt) keep their rows and clamp the cursor to the new width.
   // column: where the terminal reports the cursor now (from 1), which tells
   // the two apart; none when it did not answer (taken as rewrapped).
-  // rewraps: what earlier resizes showed of the terminal, used where the
-  // column fits both kinds (else the rows are taken as kept), and set where
-  // it fits one. The line's first row is then drawn afresh at the new width,
+  // rewraps: what earlier resizes or the terminal's kind showed, used where
+  // the column fits both kinds (with nothing known the rows are taken as
+  // rewrapped), and set where it fits one. The line's first row is then drawn afresh at the new width,
   // from prefix's part on that row (prefix: the text before the line on its
   // screen line).
   std::string resize(unsigned width, const EditLine& line, std::optional<unsigned> column,

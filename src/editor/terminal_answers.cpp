@@ -21,8 +21,9 @@
 //                           its Enter arrives as ESC O M (tmux sends a LF for
 //                           it otherwise); and CSI > 4 ; 1 m  /  CSI > 4 m,
 //                           for its extended keys. tmux answers no question
-//                           about either; a pane starts with both off, as a
-//                           shell's prompt leaves them.
+//                           about either (DECRQM 1 and 66, CSI ? 4 m) nor
+//                           takes XTSAVE/XTRESTORE; a pane starts with both
+//                           off, as a shell's prompt leaves them.
 //   any whose DECRQM says 1036 is reset (2): CSI ? 1036 h  /  CSI ? 1036 l
 //                           (set already (1): nothing to do).
 //   rxvt, st, screen, the Linux console, VTE and the rest: no keyboard mode.
@@ -35,7 +36,8 @@
 //
 // Whether a resize rewraps the rows, by kind: tmux (84), screen (83), VTE (65,
 // before 0.54 and konsole 1) rewrap; xterm (41), rxvt (85), st and the Linux
-// console keep their rows; of the others nothing is known.
+// console keep their rows; of the others nothing is known (where the cursor's
+// column cannot tell, the display takes their rows as rewrapped).
 #include "editor/terminal_answers.h"
 
 #include <string>
