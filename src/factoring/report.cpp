@@ -32,10 +32,10 @@ void echo(Console& console, const Statement& statement, ErrorSite site) {
 }
 
 // A statement of one line already laid out from column 0; the statement
-// itself where the printer cannot take the layout.
+// itself where the printer cannot take the layout. (The caller flushes the
+// screen first.)
 template <class MakeStatement>
 void echoLine(Console& console, std::string_view line, ErrorSite site, MakeStatement make) {
-  beforeEcho(console);
   if (!console.printer.echoLaidOut(line, site)) console.printer.echo(make(), site);
 }
 
@@ -109,6 +109,7 @@ void SearchReport::rejected(const Candidate& candidate) {
     console_.screen.writeLines(pair_);
     if (echoesOn(printoutFlag_)) {
       const std::string_view pair(pair_);
+      beforeEcho(console_);  // the screen's pair is written whole already
       echoLine(console_, pair.substr(0, first), site::echoTraceProduct,
                [&] { return productLine(candidate, texts_); });
       echoLine(console_, pair.substr(first), site::echoTraceFactors,
