@@ -48,9 +48,9 @@ struct Fixture {
     SearchReport report(console, printoutFlag);
     const SearchState state = factorSearch({A, B, C, boundProduct(A, C), progressFlag}, report);
     if (state.found) {
-      printAnswer(console, printoutFlag, state.candidate);
+      report.answer(state.candidate);
     } else {
-      printPrime(console, printoutFlag, A, B, C);
+      report.prime(A, B, C);
     }
   }
 };
@@ -62,7 +62,7 @@ class ReportTest : public ::testing::Test {
 
 TEST_F(ReportTest, AnswerBoxWithProductAndFactorLines) {
   Fixture f;
-  printAnswer(f.console, 0.0f, Candidate{1, 1, 2, 3, 1, 6, 5});
+  SearchReport(f.console, 0.0f).answer(Candidate{1, 1, 2, 3, 1, 6, 5});
   EXPECT_EQ(f.host.out, lines({"", "*******************************", "*         ANSWER FOR          *",
                                "*******************************", " 1 X^2 + 5 X + 6 ", "***********",
                                "* FACTORS *", "***********", "( 1 X + 2 )  ( 1 X + 3 )"}));
@@ -82,11 +82,13 @@ TEST_F(ReportTest, ProductAndFactorLinesCarryTheSignTexts) {
       {{1, 1, 1, -1, 1, -1, 0}, " 1 X^2   0 X  -1 ", "( 1 X + 1 )  ( 1 X  -1 )"},
       {{-1, -1, -0.0f, 6, 1, -0.0f, -6}, " 1 X^2  -6 X   0 ", "(-1 X   0 )  (-1 X + 6 )"},
   };
+  NumberTexts texts;  // one for all rows: a text met again is the one kept
   for (const auto& row : rows) {
-    EXPECT_EQ(printed(productLine(row.candidate)), std::string(row.product) + "\r\n");
-    EXPECT_EQ(printed(factorLine(row.candidate)), std::string(row.factors) + "\r\n");
+    EXPECT_EQ(printed(productLine(row.candidate, texts)), std::string(row.product) + "\r\n");
+    EXPECT_EQ(printed(factorLine(row.candidate, texts)), std::string(row.factors) + "\r\n");
   }
-  EXPECT_EQ(printed(traceFactorLine({-1, -1, 1, 6, 1, 6, -7})), " FACTORS: (-1 X + 1 )  (-1 X + 6 )\r\n");
+  EXPECT_EQ(printed(traceFactorLine({-1, -1, 1, 6, 1, 6, -7}, texts)),
+            " FACTORS: (-1 X + 1 )  (-1 X + 6 )\r\n");
 }
 
 TEST_F(ReportTest, PrimeLineBetweenTwoEmptyLines) {
@@ -101,7 +103,7 @@ TEST_F(ReportTest, PrimeLineBetweenTwoEmptyLines) {
   };
   for (const auto& row : rows) {
     Fixture f;
-    printPrime(f.console, 1.0f, row.A, row.B, row.C);
+    SearchReport(f.console, 1.0f).prime(row.A, row.B, row.C);
     EXPECT_EQ(f.host.out, lines({"", row.line, ""}));
   }
 }

@@ -97,9 +97,9 @@ ProblemRun runWith(SearchState (*search)(const SearchProblem&, SearchEvents&), c
     run.state = search(p, events);
     if (!printed) return;
     if (run.state.found) {
-      printAnswer(console, c.printoutFlag, run.state.candidate);
+      report.answer(run.state.candidate);
     } else {
-      printPrime(console, c.printoutFlag, p.A, p.B, p.C);
+      report.prime(p.A, p.B, p.C);
     }
   });
   run.screen = host.out;

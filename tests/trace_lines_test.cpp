@@ -89,11 +89,14 @@ TEST(TraceLines, AreThoseOfTheirStatements) {
     candidates.push_back(Candidate{p1, any(), any(), any(), i < 1000 ? 6.0f : any(), any(), any()});
   }
   TraceLines trace;
+  NumberTexts texts;
   for (const Candidate& k : candidates) {
     std::string out = "before";
-    const std::size_t first = trace.layOut(k, out);
-    const std::string product = statementBytes(productLine(k));
-    const std::string factors = statementBytes(traceFactorLine(k));
+    const std::size_t first = trace.layOut(k, texts, out);
+    // The statements' texts made afresh, not those the trace has kept.
+    NumberTexts fresh;
+    const std::string product = statementBytes(productLine(k, fresh));
+    const std::string factors = statementBytes(traceFactorLine(k, fresh));
     EXPECT_EQ(out, "before" + product + factors) << test::describe(k);
     EXPECT_EQ(first, product.size());
   }
@@ -110,7 +113,7 @@ TEST(TraceLines, EchoedByThePrinterChannelWithTheirSites) {
     const auto error = test::raisedError([&] {
       SearchReport report(console, 2.0f);
       const SearchProblem p{1, 2, 3, boundProduct(1, 3), 0.0f};
-      if (!factorSearch(p, report).found) printPrime(console, 2.0f, p.A, p.B, p.C);
+      if (!factorSearch(p, report).found) report.prime(p.A, p.B, p.C);
     });
     screen = host.out;
     return error;

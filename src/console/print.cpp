@@ -5,7 +5,6 @@
 #include <string>
 
 #include "host/host.h"
-#include "numbers/numtext.h"
 
 namespace veskar {
 namespace {
@@ -70,17 +69,14 @@ void printNumber(OutputChannel& channel, Single value, PrintSeparator separator)
 }
 
 Statement& Statement::text(std::string_view s, PrintSeparator sep) {
-  items_.at(count_++) = Item{s, {}, 0, sep};
+  items_.at(count_++) = Item{s, {}, sep};
   return *this;
 }
 
-Statement& Statement::number(Single value, PrintSeparator sep) {
-  Item& item = items_.at(count_++);
-  const std::string text = formatNumber(value);
-  std::copy(text.begin(), text.end(), item.number.begin());
-  item.number[text.size()] = ' ';  // the trailing blank belongs to the item: the fit rule counts it
-  item.numberLength = static_cast<std::uint8_t>(text.size() + 1);
-  item.separator = sep;
+Statement& Statement::number(Single value, PrintSeparator sep) { return number(numberText(value), sep); }
+
+Statement& Statement::number(const NumberText& text, PrintSeparator sep) {
+  items_.at(count_++) = Item{{}, text, sep};
   return *this;
 }
 
@@ -95,7 +91,7 @@ void Statement::printItems(Channel& channel) const {
   for (std::size_t i = 0; i < count_; ++i) {
     const Item& item = items_[i];
     writeItem(channel,
-              item.numberLength != 0 ? std::string_view(item.number.data(), item.numberLength) : item.text);
+              item.number.length != 0 ? std::string_view(item.number.text, item.number.length) : item.text);
     writeSeparator(channel, item.separator);
   }
 }

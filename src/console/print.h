@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "numbers/arith.h"
+#include "numbers/number_texts.h"
 
 namespace veskar {
 
@@ -46,6 +47,8 @@ class Statement {
 
   Statement& text(std::string_view s, PrintSeparator sep = PrintSeparator::semicolon);
   Statement& number(Single value, PrintSeparator sep = PrintSeparator::semicolon);
+  // A number item whose text was made already.
+  Statement& number(const NumberText& text, PrintSeparator sep = PrintSeparator::semicolon);
   // Marks the last item as ending the statement (a line end follows it); a
   // statement without items becomes one empty string item ending it.
   Statement& end();
@@ -68,13 +71,9 @@ class Statement {
   template <class Channel>
   void printItems(Channel& channel) const;
 
-  // The longest number text and its blank.
-  static constexpr std::size_t kNumberRoom = 14;
-
   struct Item {
     std::string_view text;  // a string item's
-    std::array<char, kNumberRoom> number;
-    std::uint8_t numberLength;  // 0 for a string item
+    NumberText number;      // a number item's; length 0 for a string item
     PrintSeparator separator;
   };
   std::array<Item, kCapacity> items_{};

@@ -74,9 +74,9 @@ void runProblem(Console& console, DialogueState& state) {
       state.A, state.B, state.C, bound.factorBound, state.progressFlag, tracesOn(state.printoutFlag)};
   const SearchState search = factorSearch(problem, report);
   if (search.found) {
-    printAnswer(console, state.printoutFlag, search.candidate);
+    report.answer(search.candidate);
   } else {
-    printPrime(console, state.printoutFlag, state.A, state.B, state.C);
+    report.prime(state.A, state.B, state.C);
   }
 }
 

@@ -32,25 +32,25 @@ void echo(Console& console, const Statement& statement, ErrorSite site) {
 }
 
 // A statement of one line already laid out from column 0; the statement
-// itself where the printer cannot take the layout.
+// itself where the printer cannot take the layout. (The caller flushes the
+// screen first.)
 template <class MakeStatement>
 void echoLine(Console& console, std::string_view line, ErrorSite site, MakeStatement make) {
-  beforeEcho(console);
   if (!console.printer.echoLaidOut(line, site)) console.printer.echo(make(), site);
 }
 
-Statement factors(std::string_view opening, const Candidate& k) {
+Statement factors(std::string_view opening, const Candidate& k, NumberTexts& texts) {
   return Statement()
       .text(opening)
-      .number(k.P1)
+      .number(texts.of(k.P1))
       .text("X")
       .text(signText(k.P2))
-      .number(k.P2)
+      .number(texts.of(k.P2))
       .text(")  (")
-      .number(k.Q1)
+      .number(texts.of(k.Q1))
       .text("X")
       .text(signText(k.Q2))
-      .number(k.Q2)
+      .number(texts.of(k.Q2))
       .text(")")
       .end();
 }
@@ -61,24 +61,31 @@ bool tracesOn(Single printoutFlag) { return compare(printoutFlag, 1.0f) >= 0; }
 
 std::string_view signText(Single value) { return compare(value, 0.0f) > 0 ? " +" : "  "; }
 
-Statement productLine(const Candidate& k) {
+Statement productLine(const Candidate& k, NumberTexts& texts) {
   return Statement()
-      .number(k.productA)
+      .number(texts.of(k.productA))
       .text("X^2")
       .text(signText(k.middleTerm))
-      .number(k.middleTerm)
+      .number(texts.of(k.middleTerm))
       .text("X")
       .text(signText(k.productC))
-      .number(k.productC)
+      .number(texts.of(k.productC))
       .end();
 }
 
-Statement factorLine(const Candidate& k) { return factors("(", k); }
+Statement factorLine(const Candidate& k, NumberTexts& texts) { return factors("(", k, texts); }
 
-Statement traceFactorLine(const Candidate& k) { return factors(" FACTORS: (", k); }
+Statement traceFactorLine(const Candidate& k, NumberTexts& texts) { return factors(" FACTORS: (", k, texts); }
 
-Statement primeLine(Single A, Single B, Single C) {
-  return Statement().number(A).text("X^2 + ").number(B).text("X + ").number(C).text(" IS PRIME").end();
+Statement primeLine(Single A, Single B, Single C, NumberTexts& texts) {
+  return Statement()
+      .number(texts.of(A))
+      .text("X^2 + ")
+      .number(texts.of(B))
+      .text("X + ")
+      .number(texts.of(C))
+      .text(" IS PRIME")
+      .end();
 }
 
 void SearchReport::progressLine(Single checkedCount) {
@@ -98,19 +105,20 @@ void SearchReport::rejected(const Candidate& candidate) {
   if (console_.screen.column() == 0) {
     // Laid out once for both channels, the texts made once per problem.
     pair_.clear();
-    const std::size_t first = trace_.layOut(candidate, pair_);
+    const std::size_t first = trace_.layOut(candidate, texts_, pair_);
     console_.screen.writeLines(pair_);
     if (echoesOn(printoutFlag_)) {
       const std::string_view pair(pair_);
+      beforeEcho(console_);  // the screen's pair is written whole already
       echoLine(console_, pair.substr(0, first), site::echoTraceProduct,
-               [&] { return productLine(candidate); });
+               [&] { return productLine(candidate, texts_); });
       echoLine(console_, pair.substr(first), site::echoTraceFactors,
-               [&] { return traceFactorLine(candidate); });
+               [&] { return traceFactorLine(candidate, texts_); });
     }
     return;
   }
-  const Statement product = productLine(candidate);
-  const Statement factors = traceFactorLine(candidate);
+  const Statement product = productLine(candidate, texts_);
+  const Statement factors = traceFactorLine(candidate, texts_);
   show(console_, product);
   show(console_, factors);
   if (echoesOn(printoutFlag_)) {
@@ -119,42 +127,42 @@ void SearchReport::rejected(const Candidate& candidate) {
   }
 }
 
-void printAnswer(Console& console, Single printoutFlag, const Candidate& candidate) {
-  const bool echoes = echoesOn(printoutFlag);
-  show(console, Statement().end());
+void SearchReport::answer(const Candidate& candidate) {
+  const bool echoes = echoesOn(printoutFlag_);
+  show(console_, Statement().end());
   const struct {
     std::string_view text;
     ErrorSite site;
   } box[] = {{kBoxEdge, site::echoBoxTop}, {kBoxTitle, site::echoBoxTitle}, {kBoxEdge, site::echoBoxBottom}};
   for (const auto& line : box) {
-    show(console, textLine(line.text));
-    if (echoes) echo(console, textLine(line.text), line.site);
+    show(console_, textLine(line.text));
+    if (echoes) echo(console_, textLine(line.text), line.site);
   }
-  const Statement product = productLine(candidate);
-  const Statement factors = factorLine(candidate);
-  show(console, product);
-  show(console, textLine(kFactorsEdge));
-  show(console, textLine(kFactorsTitle));
-  show(console, textLine(kFactorsEdge));
-  show(console, factors);
+  const Statement product = productLine(candidate, texts_);
+  const Statement factors = factorLine(candidate, texts_);
+  show(console_, product);
+  show(console_, textLine(kFactorsEdge));
+  show(console_, textLine(kFactorsTitle));
+  show(console_, textLine(kFactorsEdge));
+  show(console_, factors);
   if (echoes) {
-    echo(console, product, site::echoProduct);
-    echo(console, textLine(kFactorsEdge), site::echoFactorsTop);
-    echo(console, textLine(kFactorsTitle), site::echoFactorsTitle);
-    echo(console, textLine(kFactorsEdge), site::echoFactorsBottom);
-    echo(console, factors, site::echoFactors);
+    echo(console_, product, site::echoProduct);
+    echo(console_, textLine(kFactorsEdge), site::echoFactorsTop);
+    echo(console_, textLine(kFactorsTitle), site::echoFactorsTitle);
+    echo(console_, textLine(kFactorsEdge), site::echoFactorsBottom);
+    echo(console_, factors, site::echoFactors);
   }
 }
 
-void printPrime(Console& console, Single printoutFlag, Single A, Single B, Single C) {
-  const Statement prime = primeLine(A, B, C);
-  show(console, Statement().end());
-  show(console, prime);
-  show(console, Statement().end());
-  if (echoesOn(printoutFlag)) {
-    echo(console, Statement().end(), site::echoPrimeBefore);
-    echo(console, prime, site::echoPrime);
-    echo(console, Statement().end(), site::echoPrimeAfter);
+void SearchReport::prime(Single A, Single B, Single C) {
+  const Statement prime = primeLine(A, B, C, texts_);
+  show(console_, Statement().end());
+  show(console_, prime);
+  show(console_, Statement().end());
+  if (echoesOn(printoutFlag_)) {
+    echo(console_, Statement().end(), site::echoPrimeBefore);
+    echo(console_, prime, site::echoPrime);
+    echo(console_, Statement().end(), site::echoPrimeAfter);
   }
 }
 

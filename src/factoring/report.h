@@ -25,31 +25,34 @@ bool tracesOn(Single printoutFlag);
 // negative one (whose own "-" follows).
 std::string_view signText(Single value);
 
+// The statements' number texts come from texts, one problem's: a number the
+// trace has shown is not formatted again for the answer.
 // productA X^2, middleTerm X, productC: " 1 X^2 + 5 X + 6 ".
-Statement productLine(const Candidate& candidate);
+Statement productLine(const Candidate& candidate, NumberTexts& texts);
 // "( 1 X + 2 )  ( 1 X + 3 )".
-Statement factorLine(const Candidate& candidate);
+Statement factorLine(const Candidate& candidate, NumberTexts& texts);
 // " FACTORS: ( 1 X + 1 )  ( 1 X + 6 )".
-Statement traceFactorLine(const Candidate& candidate);
+Statement traceFactorLine(const Candidate& candidate, NumberTexts& texts);
 // The typed coefficients behind fixed " + " texts: " 1 X^2 + -5 X +  7  IS PRIME".
-Statement primeLine(Single A, Single B, Single C);
+Statement primeLine(Single A, Single B, Single C, NumberTexts& texts);
 
-// Prints the search's events as they come.
+// Prints one problem's output: the search's events as they come, then its
+// answer or prime line.
 class SearchReport final : public SearchEvents {
  public:
   SearchReport(Console& console, Single printoutFlag) : console_(console), printoutFlag_(printoutFlag) {}
   void progressLine(Single checkedCount) override;
   void rejected(const Candidate& candidate) override;
+  void answer(const Candidate& candidate);
+  void prime(Single A, Single B, Single C);
 
  private:
   Console& console_;
   Single printoutFlag_;
+  NumberTexts texts_;
   TraceLines trace_;
   std::string pair_;  // the trace pair's bytes; kept for its capacity
   std::string line_;  // a progress line's
 };
-
-void printAnswer(Console& console, Single printoutFlag, const Candidate& candidate);
-void printPrime(Console& console, Single printoutFlag, Single A, Single B, Single C);
 
 }  // namespace veskar

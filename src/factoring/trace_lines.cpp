@@ -51,16 +51,16 @@ const NumberText& TraceLines::Kept::of(Single v, NumberTexts& texts) {
   return text;
 }
 
-std::size_t TraceLines::layOut(const Candidate& k, std::string& out) {
+std::size_t TraceLines::layOut(const Candidate& k, NumberTexts& texts, std::string& out) {
   char pair[kPairRoom];
   Writer w(pair);
-  w.number(productA_.of(k.productA, texts_), k.productA);
+  w.number(productA_.of(k.productA, texts), k.productA);
   w.text("X^2");
   w.sign(k.middleTerm);
-  w.number(middleTerm_.of(k.middleTerm, texts_), k.middleTerm);
+  w.number(middleTerm_.of(k.middleTerm, texts), k.middleTerm);
   w.text("X");
   w.sign(k.productC);
-  w.number(productC_.of(k.productC, texts_), k.productC);
+  w.number(productC_.of(k.productC, texts), k.productC);
   w.text("\r\n");
   const auto first = static_cast<std::size_t>(w.at() - pair);
   if (columns_.empty()) columns_.resize(kColumns);
@@ -68,16 +68,16 @@ std::size_t TraceLines::layOut(const Candidate& k, std::string& out) {
   const std::uint32_t partner = magnitudeBits(k.Q2);
   Column& column = columns_[(factor * 0x9E3779B1u) >> 22];  // 1024 columns
   if (column.factor != factor || column.partner != partner) {
-    column = {factor, partner, texts_.of(std::bit_cast<Single>(factor)),
-              texts_.of(std::bit_cast<Single>(partner))};
+    column = {factor, partner, texts.of(std::bit_cast<Single>(factor)),
+              texts.of(std::bit_cast<Single>(partner))};
   }
   w.text(" FACTORS: (");
-  w.number(p1_.of(k.P1, texts_), k.P1);
+  w.number(p1_.of(k.P1, texts), k.P1);
   w.text("X");
   w.sign(k.P2);
   w.number(column.factorText, k.P2);
   w.text(")  (");
-  w.number(q1_.of(k.Q1, texts_), k.Q1);
+  w.number(q1_.of(k.Q1, texts), k.Q1);
   w.text("X");
   w.sign(k.Q2);
   w.number(column.partnerText, k.Q2);

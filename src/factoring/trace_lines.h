@@ -20,8 +20,9 @@ namespace veskar {
 
 class TraceLines {
  public:
-  // Appends both lines to out; returns the length of the first.
-  std::size_t layOut(const Candidate& candidate, std::string& out);
+  // Appends both lines to out, their number texts taken from texts;
+  // returns the length of the first.
+  std::size_t layOut(const Candidate& candidate, NumberTexts& texts, std::string& out);
 
  private:
   // The text of one field's last magnitude (its sign is set as it is
@@ -44,7 +45,6 @@ class TraceLines {
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;  // a NaN's bits: never a value's
   static constexpr std::size_t kColumns = 1024;
 
-  NumberTexts texts_;
   Kept productA_, productC_, middleTerm_, p1_, q1_;
   std::vector<Column> columns_;  // made at the first trace pair
 };

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The number texts of one problem's trace, each made once: a value met
+// The number texts of one problem's lines, each made once: a value met
 // again, or its negative, takes the text kept for its magnitude. The text of
 // -x is that of x with its sign position "-", since the digits are those of
 // the magnitude in either case.
@@ -19,6 +19,9 @@ struct NumberText {
   std::uint8_t length;
 };
 
+// The text of value, made now.
+NumberText numberText(Single value);
+
 class NumberTexts {
  public:
   // The text of value, made at its magnitude's first call.
@@ -32,6 +35,8 @@ class NumberTexts {
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;  // a NaN's bits: never a value's
 
   Entry& find(std::uint32_t key);
+  // The entry of a magnitude met for the first time.
+  Entry& add(std::uint32_t key, Single magnitude);
   void grow();
 
   std::vector<Entry> entries_;

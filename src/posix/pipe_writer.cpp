@@ -69,7 +69,17 @@ PipeWriter::~PipeWriter() {
 
 PipeWriter::Outcome PipeWriter::put(std::string_view bytes) {
   if (gone_.load()) return Outcome::readerGone;
-  if (behind_.empty()) return hold(bytes);
+  if (behind_.empty()) {
+    // Most statements fit in the ring before its end: one copy, written
+    // out here, since the calls of the general way cost as much as the copy.
+    const std::size_t head = head_.load(std::memory_order_acquire);
+    const std::size_t tail = tail_.load(std::memory_order_relaxed);
+    const std::size_t at = tail % kHoldLimit;
+    if (bytes.size() > kHoldLimit - (tail - head) || bytes.size() > kHoldLimit - at) return hold(bytes);
+    std::memcpy(ring_.get() + at, bytes.data(), bytes.size());
+    publish(tail + bytes.size());
+    return gone_.load(putOrder()) ? Outcome::readerGone : Outcome::done;
+  }
   // What a timed-out put could not hold goes first.
   std::string pending = std::move(behind_);
   behind_.clear();
@@ -105,14 +115,19 @@ std::size_t PipeWriter::copyIn(std::string_view bytes, std::size_t head) {
   const std::size_t first = std::min(n, kHoldLimit - at);
   std::memcpy(ring_.get() + at, bytes.data(), first);
   std::memcpy(ring_.get(), bytes.data() + first, n - first);
+  publish(tail + n);
+  return n;
+}
+
+// The bytes up to tail are the thread's to write.
+void PipeWriter::publish(std::size_t tail) {
   if (heavyFence_) {
-    tail_.store(tail + n, std::memory_order_release);
+    tail_.store(tail, std::memory_order_release);
     std::atomic_signal_fence(std::memory_order_seq_cst);
   } else {
-    tail_.store(tail + n);
+    tail_.store(tail);
   }
-  wakeIfWaiting(tail + n);
-  return n;
+  wakeIfWaiting(tail);
 }
 
 // Between storing its own position or state and reading the other side's,

@@ -73,6 +73,7 @@ class PipeWriter {
 
   Outcome hold(std::string_view bytes);
   std::size_t copyIn(std::string_view bytes, std::size_t head);
+  void publish(std::size_t tail);
   void wakeIfWaiting(std::size_t tail);
   std::memory_order putOrder() const;
   void heavyFence() const;

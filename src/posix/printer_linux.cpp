@@ -440,7 +440,11 @@ LinuxPrinterDevice::~LinuxPrinterDevice() {
 
 PrinterCondition LinuxPrinterDevice::write(std::string_view bytes) {
   if (fd_ < 0) return PrinterCondition::refused;
-  if (child_ >= 0) return writeToCommand(bytes);
+  if (child_ >= 0) {
+    // Once per echoed statement: the common outcome handled here.
+    const PipeWriter::Outcome outcome = pipe_->put(bytes);
+    return outcome == PipeWriter::Outcome::done ? PrinterCondition::done : commandNotTaking(outcome);
+  }
   for (const char c : bytes) {
     const PrinterCondition condition = writeByte(static_cast<unsigned char>(c));
     if (condition != PrinterCondition::done) return condition;
@@ -475,15 +479,8 @@ PrinterCondition LinuxPrinterDevice::writeByte(unsigned char byte) {
   }
 }
 
-PrinterCondition LinuxPrinterDevice::writeToCommand(std::string_view bytes) {
-  switch (pipe_->put(bytes)) {
-    case PipeWriter::Outcome::done:
-      return PrinterCondition::done;
-    case PipeWriter::Outcome::timedOut:
-      return PrinterCondition::notReady;
-    case PipeWriter::Outcome::readerGone:
-      break;
-  }
+PrinterCondition LinuxPrinterDevice::commandNotTaking(PipeWriter::Outcome outcome) {
+  if (outcome == PipeWriter::Outcome::timedOut) return PrinterCondition::notReady;
   // The command has closed its input: it has ended or is ending. Its end
   // says whether it could be run at all.
   // This statement's bytes never reached it: an exit status 0 is no success.

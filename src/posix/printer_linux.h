@@ -81,7 +81,8 @@ class LinuxPrinterDevice final : public PrinterDevice {
   bool openDevice(const std::string& path);
   bool startCommand(const std::string& command);
   PrinterCondition writeByte(unsigned char byte);
-  PrinterCondition writeToCommand(std::string_view bytes);
+  // A statement the command's pipe did not take: timed out, or its reader gone.
+  PrinterCondition commandNotTaking(PipeWriter::Outcome outcome);
   void closeFd();
 
   PrinterSettings settings_;
