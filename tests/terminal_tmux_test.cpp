@@ -129,26 +129,58 @@ struct ResizeRound {
 
 void PrintTo(const ResizeRound& r, std::ostream* os) { *os << r.name; }
 
+const ResizeRound kResizeRounds[] = {
+    // 14 + 70 characters: the cursor in column 5 of the second row at 80
+    // columns, and in column 5 at 40 whichever way the rows went.
+    {"WidthDividingTheOldOne", false, std::string(70, '7'), 0, {40}},
+    {"WidthDividingTheOldOneCursorInside", false, std::string(75, '7'), 3, {40}},
+    {"WidthDividingTheOldOneAndBack", false, std::string(70, '7'), 0, {40, 80}},
+    // The question is 43 characters wide.
+    {"BelowThePromptAndBack", true, "y", 0, {40, 80}},
+    {"BelowThePromptTwiceAndBack", true, "yes", 1, {40, 30, 80}},
+};
+
+void resizeRound(const ResizeRound& c, const std::string& command);
+
 class ResizeInTmux : public ::testing::TestWithParam<ResizeRound> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    Rounds, ResizeInTmux,
-    ::testing::Values(
-        // 14 + 70 characters: the cursor in column 5 of the second row at 80
-        // columns, and in column 5 at 40 whichever way the rows went.
-        ResizeRound{"WidthDividingTheOldOne", false, std::string(70, '7'), 0, {40}},
-        ResizeRound{"WidthDividingTheOldOneCursorInside", false, std::string(75, '7'), 3, {40}},
-        ResizeRound{"WidthDividingTheOldOneAndBack", false, std::string(70, '7'), 0, {40, 80}},
-        // The question is 43 characters wide.
-        ResizeRound{"BelowThePromptAndBack", true, "y", 0, {40, 80}},
-        ResizeRound{"BelowThePromptTwiceAndBack", true, "yes", 1, {40, 30, 80}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rounds, ResizeInTmux, ::testing::ValuesIn(kResizeRounds),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(ResizeInTmux, PromptAndLineStandOnceAtEachWidth) {
-  const ResizeRound& c = GetParam();
-  TmuxSession t(std::string("exec ") + VESKAR_BINARY, 80, 25);
-  ASSERT_TRUE(t.waitFor([&] { return t.cursorVisible() && test::waitsForKey(t.panePid()); }));
-  const pid_t program = t.panePid();
+  resizeRound(GetParam(), std::string("exec ") + VESKAR_BINARY);
+}
+
+// The same rounds with tmux as a terminal of no known kind: neither TMUX nor
+// TERM names it, and a relay withholds its answer to the secondary device
+// attributes, the one answer that tells tmux apart. What stays is a
+// terminal that rewraps its rows and answers the cursor position: where the
+// cursor's column fits both kinds, the display's choice for the unknown is
+// what these rounds see.
+class ResizeInTmuxOfNoKnownKind : public ::testing::TestWithParam<ResizeRound> {};
+
+INSTANTIATE_TEST_SUITE_P(Rounds, ResizeInTmuxOfNoKnownKind, ::testing::ValuesIn(kResizeRounds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(ResizeInTmuxOfNoKnownKind, PromptAndLineStandOnceAtEachWidth) {
+#ifdef VESKAR_EMULATED
+  GTEST_SKIP() << "the identity relay is built for the target, not for this machine";
+#else
+  resizeRound(GetParam(), std::string("exec env -u TMUX TERM=xterm-256color ") + VESKAR_IDENTITY_RELAY + " " +
+                              VESKAR_BINARY);
+#endif
+}
+
+void resizeRound(const ResizeRound& c, const std::string& command) {
+  if (const std::string why = TmuxSession::unavailable(); !why.empty()) GTEST_SKIP() << why;
+  TmuxSession t(command, 80, 25);
+  // The program itself, also where the pane runs it through another process.
+  pid_t program = -1;
+  ASSERT_TRUE(t.waitFor([&] {
+    program = t.panePid();
+    if (!test::runsExecutable(program, VESKAR_TARGET)) program = test::findDescendant(program, VESKAR_TARGET);
+    return program > 0 && t.cursorVisible() && test::waitsForKey(program);
+  }));
   t.sendKeys("0", true);
   t.sendKeys("Enter");
   std::string prompt = "ENTER A,B,C ? ";
