@@ -29,6 +29,7 @@ namespace {
 
 // The echoed statement's place, as a printer error reports it.
 constexpr ErrorSite kSite{0x0852};
+constexpr ErrorSite kOtherSite{0x08C0};
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
@@ -206,6 +207,45 @@ TEST(PrinterDevice, CommandStartsAtFirstByteAndHasTheWholeJobAtClose) {
   EXPECT_EQ(printer.device.finish(), PrinterCondition::done);
   EXPECT_FALSE(printer.device.hasJob());
   EXPECT_EQ(readFile(out), kFactors + "\r\n" + kLine80 + "\r\n\r\n");
+}
+
+// Trace pairs handed to a command in one call each, through the ring's end
+// many times: every byte once and in order.
+TEST(PrinterDevice, CommandTakesTracePairsWhole) {
+  ScratchDir dir;
+  const fs::path out = dir / "out.txt";
+  RealPrinter printer("|cat > '" + out.string() + "'");
+  ASSERT_FALSE(printer.echo(Statement().text("start").end()));  // opens it at a line start
+  std::string expected = "start\r\n";
+  std::string pair;
+  for (int i = 0; i < 60000; ++i) {
+    pair = " " + std::to_string(i) + " X^2 + 1 X + 6 \r\n FACTORS: ( " + std::to_string(i) + " X + 1 )\r\n";
+    const std::size_t first = pair.find("\n") + 1;
+    const std::string_view lines(pair);
+    ASSERT_TRUE(
+        printer.channel.echoLaidOutPair(lines.substr(0, first), kSite, lines.substr(first), kOtherSite));
+    expected += pair;
+  }
+  printer.channel.closePrinter();
+  EXPECT_EQ(printer.device.finish(), PrinterCondition::done);
+  EXPECT_TRUE(readFile(out) == expected);
+}
+
+// A pair the command no longer reads fails at one of its own statements.
+TEST(PrinterDevice, CommandThatEndsFailsATracePair) {
+  RealPrinter printer("|exit 0");
+  (void)printer.echo(Statement().text("start").end());  // may already fail: the pairs fail then too
+  const std::string pair = kLine80.substr(0, 70) + "\r\n" + kFactors + "\r\n";
+  const std::string_view lines(pair);
+  std::optional<RunTimeError> error;
+  for (int i = 0; i < 100000 && !error; ++i) {
+    error = test::raisedError(
+        [&] { printer.channel.echoLaidOutPair(lines.substr(0, 72), kSite, lines.substr(72), kOtherSite); });
+  }
+  printer.channel.closePrinter();
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->number, ErrorNumber::deviceIOError);
+  EXPECT_TRUE(error->site == kSite || error->site == kOtherSite);
 }
 
 // The command's end shows as EPIPE, never as SIGPIPE, whatever the process

@@ -143,19 +143,19 @@ TEST(TraceLines, EchoedByThePrinterChannelWithTheirSites) {
   }
 }
 
-TEST(PrinterChannel, TakesALaidOutLineOnlyWhenOpenAtALineStart) {
+TEST(PrinterChannel, TakesALaidOutPairOnlyWhenOpenAtALineStart) {
   MemoryPrinter device;
   PrinterChannel printer(device);
-  // Not yet open: the statement itself opens it.
-  EXPECT_FALSE(printer.echoLaidOut("AB\r\n", site::echoTraceProduct));
+  // Not yet open: the statements themselves open it.
+  EXPECT_FALSE(printer.echoLaidOutPair("AB\r\n", site::echoTraceProduct, "CD\r\n", site::echoTraceFactors));
   EXPECT_EQ(device.opens, 0);
   printer.echo(Statement().text("AB").end(), site::echoTraceProduct);
-  EXPECT_TRUE(printer.echoLaidOut("CD\r\n", site::echoTraceFactors));
-  EXPECT_EQ(device.paper, "AB\r\nCD\r\n");
-  // In the middle of a line the statement's own layout decides.
-  printer.echo(Statement().text("EF"), site::echoTraceProduct);
-  EXPECT_FALSE(printer.echoLaidOut("GH\r\n", site::echoTraceFactors));
-  EXPECT_EQ(device.paper, "AB\r\nCD\r\nEF");
+  EXPECT_TRUE(printer.echoLaidOutPair("CD\r\n", site::echoTraceProduct, "EF\r\n", site::echoTraceFactors));
+  EXPECT_EQ(device.paper, "AB\r\nCD\r\nEF\r\n");
+  // In the middle of a line the statements' own layout decides.
+  printer.echo(Statement().text("GH"), site::echoTraceProduct);
+  EXPECT_FALSE(printer.echoLaidOutPair("IJ\r\n", site::echoTraceProduct, "KL\r\n", site::echoTraceFactors));
+  EXPECT_EQ(device.paper, "AB\r\nCD\r\nEF\r\nGH");
 }
 
 }  // namespace

@@ -20,12 +20,16 @@ class PrinterEcho {
  public:
   virtual ~PrinterEcho() = default;
   virtual void echo(const Statement& statement, ErrorSite site) = 0;
-  // The same for a statement already laid out as one line from column 0:
-  // printable, ended by CR LF, narrower than 80 columns. False, with nothing
-  // done, where the statement itself must be echoed.
-  virtual bool echoLaidOut(std::string_view line, ErrorSite site) {
-    (void)line;
-    (void)site;
+  // The same for two statements, one after the other (a trace pair), each
+  // already laid out as one line from column 0: printable, ended by CR LF,
+  // narrower than 80 columns. Both are taken, or, where the statements
+  // themselves must be echoed, neither (false, with nothing done).
+  virtual bool echoLaidOutPair(std::string_view first, ErrorSite firstSite, std::string_view second,
+                               ErrorSite secondSite) {
+    (void)first;
+    (void)firstSite;
+    (void)second;
+    (void)secondSite;
     return false;
   }
 };

@@ -52,11 +52,14 @@ void PrinterChannel::echo(const Statement& statement, ErrorSite site) {
   deliver();
 }
 
-bool PrinterChannel::echoLaidOut(std::string_view line, ErrorSite site) {
+bool PrinterChannel::echoLaidOutPair(std::string_view first, ErrorSite firstSite, std::string_view second,
+                                     ErrorSite secondSite) {
   if (!isOpen_ || column_ != 0) return false;
-  // The line is the paper as it stands: handed on without a copy.
-  const PrinterCondition condition = device_.write(line);
-  if (condition != PrinterCondition::done) raiseRunTimeError(printerError(condition), site);
+  // The lines are the paper as they stand: handed on without a copy.
+  const PairWritten written = device_.writePair(first, second);
+  if (written.condition != PrinterCondition::done) {
+    raiseRunTimeError(printerError(written.condition), written.inSecond ? secondSite : firstSite);
+  }
   return true;
 }
 

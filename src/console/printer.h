@@ -38,8 +38,10 @@ class PrinterChannel final : public OutputChannel, public PrinterEcho {
   void writeLineEnd() override;
 
   void echo(const Statement& statement, ErrorSite site) override;
-  // Taken as it stands once the printer is open and at the start of a line.
-  bool echoLaidOut(std::string_view line, ErrorSite site) override;
+  // Taken as they stand, in one device call, once the printer is open and
+  // at the start of a line (where the first leaves it too).
+  bool echoLaidOutPair(std::string_view first, ErrorSite firstSite, std::string_view second,
+                       ErrorSite secondSite) override;
 
   // The end-of-program action: closes the device if it was opened.
   void closePrinter();

@@ -31,14 +31,6 @@ void echo(Console& console, const Statement& statement, ErrorSite site) {
   console.printer.echo(statement, site);
 }
 
-// A statement of one line already laid out from column 0; the statement
-// itself where the printer cannot take the layout. (The caller flushes the
-// screen first.)
-template <class MakeStatement>
-void echoLine(Console& console, std::string_view line, ErrorSite site, MakeStatement make) {
-  if (!console.printer.echoLaidOut(line, site)) console.printer.echo(make(), site);
-}
-
 Statement factors(std::string_view opening, const Candidate& k, NumberTexts& texts) {
   return Statement()
       .text(opening)
@@ -108,12 +100,15 @@ void SearchReport::rejected(const Candidate& candidate) {
     const std::size_t first = trace_.layOut(candidate, texts_, pair_);
     console_.screen.writeLines(pair_);
     if (echoesOn(printoutFlag_)) {
+      // As laid out where the printer can take the layout, else the
+      // statements themselves.
       const std::string_view pair(pair_);
-      beforeEcho(console_);  // the screen's pair is written whole already
-      echoLine(console_, pair.substr(0, first), site::echoTraceProduct,
-               [&] { return productLine(candidate, texts_); });
-      echoLine(console_, pair.substr(first), site::echoTraceFactors,
-               [&] { return traceFactorLine(candidate, texts_); });
+      beforeEcho(console_);
+      if (!console_.printer.echoLaidOutPair(pair.substr(0, first), site::echoTraceProduct, pair.substr(first),
+                                            site::echoTraceFactors)) {
+        console_.printer.echo(productLine(candidate, texts_), site::echoTraceProduct);
+        console_.printer.echo(traceFactorLine(candidate, texts_), site::echoTraceFactors);
+      }
     }
     return;
   }

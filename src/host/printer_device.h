@@ -21,6 +21,13 @@ enum class PrinterCondition {
   refused,       // the system rejected the request itself
 };
 
+// The outcome of two statements' writes made in one call: done, or the
+// condition of the first byte not taken and whether it is the second's.
+struct PairWritten {
+  PrinterCondition condition;
+  bool inSecond;
+};
+
 class PrinterDevice {
  public:
   virtual ~PrinterDevice() = default;
@@ -31,6 +38,13 @@ class PrinterDevice {
   // the first byte it did not take (the bytes before it have been sent,
   // nothing after it).
   virtual PrinterCondition write(std::string_view bytes) = 0;
+  // Two statements' bytes as two writes would send them, one after the
+  // other: nothing of the second once the first has failed.
+  virtual PairWritten writePair(std::string_view first, std::string_view second) {
+    const PrinterCondition condition = write(first);
+    if (condition != PrinterCondition::done) return {condition, false};
+    return {write(second), true};
+  }
   // Closes an open printer; sends nothing.
   virtual void close() = 0;
   // Whether finish() has a job to hand over that may still write on the

@@ -68,23 +68,27 @@ PipeWriter::~PipeWriter() {
 }
 
 PipeWriter::Outcome PipeWriter::put(std::string_view bytes) {
-  if (gone_.load()) return Outcome::readerGone;
-  if (behind_.empty()) {
-    // Most statements fit in the ring before its end: one copy, written
-    // out here, since the calls of the general way cost as much as the copy.
-    const std::size_t head = head_.load(std::memory_order_acquire);
-    const std::size_t tail = tail_.load(std::memory_order_relaxed);
-    const std::size_t at = tail % kHoldLimit;
-    if (bytes.size() > kHoldLimit - (tail - head) || bytes.size() > kHoldLimit - at) return hold(bytes);
-    std::memcpy(ring_.get() + at, bytes.data(), bytes.size());
-    publish(tail + bytes.size());
-    return gone_.load(putOrder()) ? Outcome::readerGone : Outcome::done;
-  }
+  if (const std::optional<Outcome> outcome = putAtOnce(bytes)) return *outcome;
+  if (behind_.empty()) return hold(bytes);
   // What a timed-out put could not hold goes first.
   std::string pending = std::move(behind_);
   behind_.clear();
   pending.append(bytes);
   return hold(pending);
+}
+
+// Most statements fit in the ring before its end: one copy, written out
+// here, since the calls of the general way cost as much as the copy.
+std::optional<PipeWriter::Outcome> PipeWriter::putAtOnce(std::string_view bytes) {
+  if (gone_.load()) return Outcome::readerGone;
+  if (!behind_.empty()) return std::nullopt;
+  const std::size_t head = head_.load(std::memory_order_acquire);
+  const std::size_t tail = tail_.load(std::memory_order_relaxed);
+  const std::size_t at = tail % kHoldLimit;
+  if (bytes.size() > kHoldLimit - (tail - head) || bytes.size() > kHoldLimit - at) return std::nullopt;
+  std::memcpy(ring_.get() + at, bytes.data(), bytes.size());
+  publish(tail + bytes.size());
+  return gone_.load(putOrder()) ? Outcome::readerGone : Outcome::done;
 }
 
 PipeWriter::Outcome PipeWriter::hold(std::string_view bytes) {

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -57,6 +58,9 @@ class PipeWriter {
 
   // Called from one thread only (the run).
   Outcome put(std::string_view bytes);
+  // The same where the ring takes all of bytes at once, so that nothing
+  // waits; nothing, with nothing done, where it does not.
+  std::optional<Outcome> putAtOnce(std::string_view bytes);
   // Ends the thread; returns what it had not yet written (nothing once the
   // reader has gone), for the caller to write at the very end.
   std::string stop();

@@ -452,6 +452,20 @@ PrinterCondition LinuxPrinterDevice::write(std::string_view bytes) {
   return PrinterCondition::done;
 }
 
+// A trace pair for a command, its lines side by side in memory: one put
+// where the ring takes both at once. Nothing then waits, so only the
+// reader's end fails them, and that is the first statement's failure (its
+// bytes may not have been read).
+PairWritten LinuxPrinterDevice::writePair(std::string_view first, std::string_view second) {
+  if (fd_ >= 0 && child_ >= 0 && first.data() + first.size() == second.data()) {
+    if (const auto outcome = pipe_->putAtOnce({first.data(), first.size() + second.size()})) {
+      return {*outcome == PipeWriter::Outcome::done ? PrinterCondition::done : commandNotTaking(*outcome),
+              false};
+    }
+  }
+  return PrinterDevice::writePair(first, second);
+}
+
 PrinterCondition LinuxPrinterDevice::writeByte(unsigned char byte) {
   const auto deadline = steady_clock::now() + settings_.timeout;
   bool pollSaidReady = false;

@@ -69,6 +69,7 @@ class LinuxPrinterDevice final : public PrinterDevice {
 
   bool open() override;
   PrinterCondition write(std::string_view bytes) override;
+  PairWritten writePair(std::string_view first, std::string_view second) override;
   // A device is closed at once; a command keeps its input until finish, so
   // that what it prints follows the dialogue on the terminal.
   void close() override;
