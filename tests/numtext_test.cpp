@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "support/numtext_reference.h"
 #include "support/sanitized.h"
@@ -205,6 +207,34 @@ TEST(NumberText, MatchesReferenceOnRandomBitPatterns) {
     }
   }
   EXPECT_EQ(mismatches, 0) << "of " << checked << " random bit patterns";
+}
+
+// Whole numbers take a way of their own below 10^7: every one below 10^5,
+// those around the edges of that way, and a sample of the rest, with their
+// neighbours one unit in the last place away, of either sign.
+TEST(NumberText, WholeNumbersMatchReference) {
+  std::vector<float> values;
+  const std::uint32_t dense = test::kSanitized ? 10'000 : 100'000;
+  for (std::uint32_t n = 0; n < dense; ++n) values.push_back(static_cast<float>(n));
+  for (const std::uint32_t edge : {1'000'000u, 8'388'608u, 10'000'000u, 16'777'216u}) {
+    for (std::uint32_t n = edge - 20; n <= edge + 20; ++n) values.push_back(static_cast<float>(n));
+  }
+  std::mt19937 pick(7);
+  std::uniform_int_distribution<std::uint32_t> whole(0, 10'000'000u);
+  for (int i = 0; i < 20'000; ++i) values.push_back(static_cast<float>(whole(pick)));
+  int mismatches = 0;
+  for (const float v : values) {
+    for (const float w : {v, std::nextafter(v, 0.0f), std::nextafter(v, 2e7f)}) {
+      for (const float x : {w, -w}) {
+        const std::string expected = reference::referenceNumberText(x);
+        const std::string actual = formatNumber(x);
+        if (actual != expected && ++mismatches <= 10) {
+          ADD_FAILURE() << describe(x) << ": \"" << actual << "\", expected \"" << expected << "\"";
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

@@ -122,15 +122,21 @@ void ScreenChannel::writeLines(std::string_view lines) {
   lineText_.clear();
 }
 
-void ScreenChannel::print(const Statement& statement) {
+void ScreenChannel::print(const Statement& statement) { print(std::span(&statement, 1)); }
+
+void ScreenChannel::print(std::span<const Statement> statements) {
   laidOut_.clear();
-  const Statement::Layout layout = statement.layOut(lineWidth(), column_, laidOut_);
+  std::size_t lineStart = std::string::npos;
+  for (const Statement& statement : statements) {
+    const Statement::Layout layout = statement.layOut(lineWidth(), column_, laidOut_);
+    column_ = layout.column;
+    if (layout.lineStart != std::string::npos) lineStart = layout.lineStart;  // where in laidOut_
+  }
   host_.writeOut(laidOut_);
-  column_ = layout.column;
-  if (layout.lineStart == std::string::npos) {
+  if (lineStart == std::string::npos) {
     lineText_ += laidOut_;
   } else {
-    lineText_.assign(laidOut_, layout.lineStart);
+    lineText_.assign(laidOut_, lineStart);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -91,6 +92,8 @@ class ScreenChannel final : public OutputChannel {
   void writeLineEnd() override;
   // A whole statement, in one write.
   void print(const Statement& statement);
+  // Statements one after the other, laid out together, in one write.
+  void print(std::span<const Statement> statements);
   // Whole lines already laid out from column 0, each ended by CR LF and
   // narrower than the screen, in one write. The column must be 0.
   void writeLines(std::string_view lines);

@@ -123,30 +123,26 @@ void SearchReport::rejected(const Candidate& candidate) {
 }
 
 void SearchReport::answer(const Candidate& candidate) {
-  const bool echoes = echoesOn(printoutFlag_);
+  const Statement box[] = {textLine(kBoxEdge), textLine(kBoxTitle), textLine(kBoxEdge)};
+  const Statement lines[] = {productLine(candidate, texts_), textLine(kFactorsEdge), textLine(kFactorsTitle),
+                             textLine(kFactorsEdge), factorLine(candidate, texts_)};
   show(console_, Statement().end());
-  const struct {
-    std::string_view text;
-    ErrorSite site;
-  } box[] = {{kBoxEdge, site::echoBoxTop}, {kBoxTitle, site::echoBoxTitle}, {kBoxEdge, site::echoBoxBottom}};
-  for (const auto& line : box) {
-    show(console_, textLine(line.text));
-    if (echoes) echo(console_, textLine(line.text), line.site);
+  if (!echoesOn(printoutFlag_)) {
+    console_.screen.print(box);
+    console_.screen.print(lines);
+    return;
   }
-  const Statement product = productLine(candidate, texts_);
-  const Statement factors = factorLine(candidate, texts_);
-  show(console_, product);
-  show(console_, textLine(kFactorsEdge));
-  show(console_, textLine(kFactorsTitle));
-  show(console_, textLine(kFactorsEdge));
-  show(console_, factors);
-  if (echoes) {
-    echo(console_, product, site::echoProduct);
-    echo(console_, textLine(kFactorsEdge), site::echoFactorsTop);
-    echo(console_, textLine(kFactorsTitle), site::echoFactorsTitle);
-    echo(console_, textLine(kFactorsEdge), site::echoFactorsBottom);
-    echo(console_, factors, site::echoFactors);
+  // Each line of the box goes to the printer as it is shown; the answer's
+  // lines after all of them are shown.
+  constexpr ErrorSite boxSites[] = {site::echoBoxTop, site::echoBoxTitle, site::echoBoxBottom};
+  for (std::size_t i = 0; i < std::size(box); ++i) {
+    show(console_, box[i]);
+    echo(console_, box[i], boxSites[i]);
   }
+  console_.screen.print(lines);
+  constexpr ErrorSite lineSites[] = {site::echoProduct, site::echoFactorsTop, site::echoFactorsTitle,
+                                     site::echoFactorsBottom, site::echoFactors};
+  for (std::size_t i = 0; i < std::size(lines); ++i) echo(console_, lines[i], lineSites[i]);
 }
 
 void SearchReport::prime(Single A, Single B, Single C) {

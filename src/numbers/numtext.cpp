@@ -188,12 +188,24 @@ std::string formatNumber(float value) {
   const std::uint32_t biased = (bits >> 23) & 0xffu;
   if (biased == 0 && fraction == 0) return " 0";  // either sign
 
+  char text[16];
+  text[0] = (bits >> 31) != 0 ? '-' : ' ';
+  // A whole number below 10^7 is its own digits: at most seven, nothing to
+  // round, the fixed form. Most numbers a session prints are such.
+  if (biased >= 127 && biased <= 150) {
+    const int shift = 150 - static_cast<int>(biased);
+    const std::uint32_t mantissa = fraction | 0x800000u;
+    if ((mantissa & ((1u << shift) - 1)) == 0 && (mantissa >> shift) < 10'000'000u) {
+      const std::uint32_t whole = mantissa >> shift;
+      const char* end = writeDigits(text + 1, whole, digitCount(whole));
+      return std::string(text, static_cast<std::size_t>(end - text));
+    }
+  }
+
   const BinaryValue magnitude = biased == 0
                                     ? BinaryValue{fraction, -149}
                                     : BinaryValue{fraction | 0x800000u, static_cast<int>(biased) - 150};
 
-  char text[16];
-  text[0] = (bits >> 31) != 0 ? '-' : ' ';
   const char* end = writeBody(text + 1, roundToSevenDigits(exactLeadingDigits(magnitude)));
   return std::string(text, static_cast<std::size_t>(end - text));
 }
