@@ -77,9 +77,9 @@ class LineDisplay {
   // the two apart; none when it did not answer (taken as rewrapped).
   // rewraps: what earlier resizes or the terminal's kind showed, used where
   // the column fits both kinds (with nothing known the rows are taken as
-  // rewrapped), and set where it fits one. The line's first row is then drawn afresh at the new width,
-  // from prefix's part on that row (prefix: the text before the line on its
-  // screen line).
+  // rewrapped), and set where it fits one. The line's first row is then
+  // drawn afresh at the new width, from prefix's part on that row (prefix:
+  // the text before the line on its screen line).
   std::string resize(unsigned width, const EditLine& line, std::optional<unsigned> column,
                      std::string_view prefix, std::optional<bool>& rewraps);
   // The program was continued: it may have been stopped, the screen written
