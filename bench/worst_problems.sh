@@ -4,13 +4,14 @@
 # composite A and C near 2^31 with every sign and B that no pair gives (0,
 # +-1, 3, 0.5, 1E+09), 2147483520 against itself, an accept in the last row
 # (F1 = 16707600, F2 = 1: no other pair gives its middle term), and the
-# worst cases with a coefficient that rounds to 0; first 1,5,6, the floor of a process
-# that starts, answers and ends. For each, the median wall time of
-# several runs pinned to two cores, from the fork to the end of the wait
-# (the mean that `perf stat -r` gives where perf works, otherwise the median
-# by bash's clock; the fork of a shell costs more than perf's), the outcome, and the instructions the whole run executes (valgrind
-# --tool=callgrind, when installed). The first row, /bin/true, is this
-# machine's floor for starting and reaping any process.
+# worst cases with a coefficient that rounds to 0; first 1,5,6, the floor
+# of a process that starts, answers and ends. For each, the wall time of a
+# whole process pinned to two cores, from the fork to the end of the wait
+# (the mean of `perf stat -r` where perf works, otherwise the median by
+# bash's clock: the fork of a shell costs more than perf's), the outcome,
+# and the instructions the whole run executes (valgrind --tool=callgrind,
+# when installed). The first row, /bin/true, is this machine's floor for
+# starting and reaping any process.
 #
 #   bench/worst_problems.sh [veskar binary] [runs]
 set -eu
@@ -71,7 +72,7 @@ run_times() {
   median < "$work/times" | awk '{ printf "%.2f", $1 / 1000 }'
 }
 
-printf '%-38s %-8s %10s %14s %10s\n' "A, B, C" outcome "ms"  instructions "out bytes"
+printf '%-38s %-8s %10s %14s %10s\n' "A, B, C" outcome ms instructions "out bytes"
 printf '0\r\n1,5,6\r\nn\r\n' > "$work/in"
 printf '%-38s %-8s %10s %14s %10s\n' /bin/true - "$(run_times /bin/true)" - 0
 while IFS= read -r p; do
