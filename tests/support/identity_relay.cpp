@@ -19,23 +19,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+
+#include "posix/write_all.h"
+
+using veskar::writeAll;
 
 namespace {
 
 volatile sig_atomic_t resized = 0;
 
 void onResize(int) { resized = 1; }
-
-bool writeAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 void passSize(int master) {
   struct winsize size {};
@@ -131,7 +125,7 @@ int main(int argc, char** argv) {
     if (p[1].revents != 0) {
       const ssize_t n = ::read(master, buf, sizeof buf);
       if (n <= 0) break;  // the command's side closed: it has ended
-      if (!writeAll(STDOUT_FILENO, std::string(buf, static_cast<std::size_t>(n)))) break;
+      if (!writeAll(STDOUT_FILENO, std::string_view(buf, static_cast<std::size_t>(n)))) break;
     }
     if (p[0].revents != 0) {
       const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
