@@ -363,7 +363,10 @@ TEST_F(FaultRun, PrinterCommandEndIsJudgedAlike) {
 TEST_F(FaultRun, PrinterCommandGetsItsStreamsAndDefaultSignalsOnly) {
   Launch l;
   l.input = {kEchoed};
-  l.env = {"VESKAR_PRINTER=|cat >/dev/null; grep '^SigIgn' /proc/$$/status; ls /proc/$$/fd | tr '\\n' ' '"};
+  // The shell's own descriptors, listed by a child it forks: no pipeline,
+  // whose pipe the shell holds while the child lists, and not as the last
+  // command, which the shell may run in its own process.
+  l.env = {"VESKAR_PRINTER=|cat >/dev/null; grep '^SigIgn' /proc/$$/status; ls /proc/$$/fd; :"};
   l.chldIgnored = true;
   l.extraDescriptor = true;
   const Ended e = run(l);
@@ -374,7 +377,7 @@ TEST_F(FaultRun, PrinterCommandGetsItsStreamsAndDefaultSignalsOnly) {
   for (const int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGCHLD}) {
     EXPECT_EQ(ignored & (1ULL << (sig - 1)), 0U) << "signal " << sig << " ignored: " << e.err;
   }
-  EXPECT_TRUE(e.err.ends_with("\n0 1 2 ")) << e.err;
+  EXPECT_TRUE(e.err.ends_with("\n0\n1\n2\n")) << e.err;
 }
 
 // SIGPIPE stays ignored to the end: in the final wait for the command, and
