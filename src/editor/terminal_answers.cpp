@@ -82,15 +82,6 @@ std::optional<bool> rewrapsByKind(TerminalName name, const TerminalAnswers& a) {
 
 }  // namespace
 
-TerminalName terminalNameFrom(std::string_view term, bool tmuxSet) {
-  if (tmuxSet || term.starts_with("tmux")) return TerminalName::tmux;
-  if (term.starts_with("screen")) return TerminalName::screen;
-  if (term.starts_with("rxvt")) return TerminalName::rxvt;
-  if (term == "st" || term.starts_with("st-")) return TerminalName::st;
-  if (term.starts_with("linux")) return TerminalName::linuxConsole;
-  return TerminalName::unknown;
-}
-
 void TerminalAnswers::note(const Key& key) {
   switch (key.name) {
     case KeyName::deviceAttributes:

@@ -22,6 +22,17 @@ enum class TerminalName : std::uint8_t {
   linuxConsole,  // TERM linux*
 };
 
+// The name from $TERM and whether $TMUX is set (inside tmux TERM may be
+// anything the user chose, often xterm-256color).
+constexpr TerminalName terminalNameFrom(std::string_view term, bool tmuxSet) {
+  if (tmuxSet || term.starts_with("tmux")) return TerminalName::tmux;
+  if (term.starts_with("screen")) return TerminalName::screen;
+  if (term.starts_with("rxvt")) return TerminalName::rxvt;
+  if (term == "st" || term.starts_with("st-")) return TerminalName::st;
+  if (term.starts_with("linux")) return TerminalName::linuxConsole;
+  return TerminalName::unknown;
+}
+
 // Outside line reading the cursor is hidden; at the end of the run the
 // terminal gets its own shape back and a visible cursor.
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";

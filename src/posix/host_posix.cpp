@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "editor/key_decoder.h"
-#include "editor/terminal_answers.h"
 #include "posix/terminal.h"
 #include "posix/write_all.h"
 
