@@ -89,7 +89,7 @@
 #include <algorithm>
 #include <array>
 
-#include "editor/ascii.h"
+#include "host/ascii.h"
 #include "editor/cp437.h"
 
 namespace veskar {
