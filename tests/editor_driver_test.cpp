@@ -9,7 +9,7 @@
 
 #include "console/console.h"
 #include "support/raised_error.h"
-#include "support/unused_printer.h"
+#include "twins/unused_printer.h"
 #include "support/vterm_screen.h"
 #include "twins/memory_host.h"
 

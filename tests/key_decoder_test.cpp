@@ -117,6 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"KittyAltA", "\x1b[97;3u", byte('a', kAlt), 0},
         DecodeCase{"KittyShiftTab", "\x1b[9;2u", named(K::shiftTab), 0},
         DecodeCase{"ModifyOtherKeysCtrlQ", "\x1b[27;5;113~", byte(17), 0},
+        // Ctrl with a key that is not a letter folds as the terminal's own
+        // control codes do; a letter beyond ASCII (U+0161) folds into nothing.
+        DecodeCase{"KittyCtrlThreeIsEsc", "\x1b[51;5u", byte(27), 0},
+        DecodeCase{"ModifyOtherKeysCtrlEnterIsLineFeed", "\x1b[27;5;13~", byte(10), 0},
+        DecodeCase{"KittyCtrlLetterBeyondAsciiIsNoKey", "\x1b[353;5u", named(K::unknown), 0},
         DecodeCase{"Utf8TwoBytes", "\xc3\xa9", Key{K::text, 0x82, 0}, 0},
         DecodeCase{"Utf8ThreeBytes", "\xe2\x96\x91", Key{K::text, 0xB0, 0}, 0},
         DecodeCase{"AltUtf8", "\x1b\xc3\xa9", Key{K::text, 0x82, kAlt}, 0}),

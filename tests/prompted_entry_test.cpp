@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "support/unused_printer.h"
+#include "twins/unused_printer.h"
 #include "twins/memory_host.h"
 
 namespace veskar {

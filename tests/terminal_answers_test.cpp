@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "console/editor_driver.h"
-#include "support/unused_printer.h"
+#include "twins/unused_printer.h"
 #include "twins/memory_host.h"
 
 namespace veskar {

@@ -22,7 +22,7 @@
 #include "console/prompted_entry.h"
 #include "editor/key_bindings.h"
 #include "factoring/error_sites.h"
-#include "support/unused_printer.h"
+#include "twins/unused_printer.h"
 #include "twins/memory_host.h"
 
 namespace veskar::fuzz {

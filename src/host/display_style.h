@@ -65,6 +65,7 @@ struct DisplayStyle {
   bool dumb = false;  // TERM=dumb or none: no cursor movement or cursor shape sequences at all
   // The locale does not say UTF-8, yet the terminal may take it (the locale
   // is often not passed on over ssh or into a container): to be asked.
+  // Host::setUtf8, the answer, ends it.
   bool utf8Unsure = false;
   TerminalName name = TerminalName::unknown;
   // The terminal is to be asked about itself (at both ends of the run's
