@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editor/visible_text.h"
 #include "posix/signals.h"
 #include "posix/write_all.h"
 
@@ -133,16 +134,14 @@ class InterruptCatch {
   sigset_t letIn_;
 };
 
-// Waits for the command until the deadline. With catcher, a SIGINT ends the
-// wait; without, the signal mask is left as the run has it.
-CommandEnd awaitCommand(pid_t pid, steady_clock::time_point deadline, const InterruptCatch* catcher) {
+// Waits for the command until the deadline or a SIGINT.
+CommandEnd awaitCommand(pid_t pid, steady_clock::time_point deadline, const InterruptCatch& catcher) {
   const ProcessWatch watch(pid);
   for (;;) {
     int status = 0;
     const pid_t r = ::waitpid(pid, &status, WNOHANG);
     if (r == pid) {
-      if (catcher != nullptr && (waitInterrupted || takePendingInterrupt()))
-        return CommandEnd{CommandEnd::Kind::interrupted, 0};
+      if (waitInterrupted || takePendingInterrupt()) return CommandEnd{CommandEnd::Kind::interrupted, 0};
       return WIFSIGNALED(status) ? CommandEnd{CommandEnd::Kind::signalled, WTERMSIG(status)}
                                  : CommandEnd{CommandEnd::Kind::exited, WEXITSTATUS(status)};
     }
@@ -152,7 +151,7 @@ CommandEnd awaitCommand(pid_t pid, steady_clock::time_point deadline, const Inte
     if (r < 0 && errno == ECHILD) return CommandEnd{CommandEnd::Kind::unknown, 0};
     const auto remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
     if (remaining.count() <= 0) return CommandEnd{CommandEnd::Kind::running, 0};
-    const sigset_t* mask = catcher != nullptr ? catcher->letIn() : nullptr;
+    const sigset_t* mask = catcher.letIn();
     if (watch.fd() >= 0) {
       pollfd end{watch.fd(), POLLIN, 0};
       const timespec wait = timespecOf(remaining);
@@ -163,7 +162,7 @@ CommandEnd awaitCommand(pid_t pid, steady_clock::time_point deadline, const Inte
     }
     // Ctrl-C at the terminal reaches the command too: the interrupt is the
     // answer, whether or not the command has ended of it meanwhile.
-    if (catcher != nullptr && waitInterrupted) return CommandEnd{CommandEnd::Kind::interrupted, 0};
+    if (waitInterrupted) return CommandEnd{CommandEnd::Kind::interrupted, 0};
   }
 }
 
@@ -214,6 +213,27 @@ CommandEnd judgedWithInput(const CommandEnd& end, bool inputLeft) {
     return CommandEnd{CommandEnd::Kind::leftInput, 0};
   }
   return end;
+}
+
+// Letters, digits and the punctuation that means nothing to the shell.
+bool isPlainCharacter(char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("_-./,+%@=:").find(c) != std::string_view::npos;
+}
+
+// Words the shell runs itself, with no program of that name behind them (or
+// one that could not do the same from outside the shell).
+bool isShellWord(std::string_view word) {
+  static constexpr std::string_view kWords[] = {
+      // reserved words
+      "case", "do", "done", "elif", "else", "esac", "fi", "for", "if", "in", "then", "until", "while",
+      // special built-ins
+      ".", ":", "break", "continue", "eval", "exec", "exit", "export", "readonly", "return", "set", "shift",
+      "times", "trap", "unset",
+      // built-ins that act on the shell itself
+      "alias", "bg", "cd", "command", "fc", "fg", "getopts", "hash", "jobs", "local", "read", "type",
+      "ulimit", "umask", "unalias", "wait"};
+  return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
 }
 
 std::string secondsText(milliseconds duration) {
@@ -267,6 +287,24 @@ std::string describeCommandEnd(const CommandEnd& end, milliseconds waited) {
   return "had not ended when the wait for it was interrupted";
 }
 
+std::optional<std::vector<std::string>> plainWords(std::string_view command) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : command) {
+    if (c == ' ' || c == '\t') {
+      if (!word.empty()) words.push_back(std::move(word));
+      word.clear();
+    } else if (isPlainCharacter(c)) {
+      word.push_back(c);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  if (words.empty() || words[0].find('=') != std::string::npos || isShellWord(words[0])) return std::nullopt;
+  return words;
+}
+
 PrinterCommand::~PrinterCommand() {
   pipe_.reset();
   closePipe();
@@ -291,18 +329,19 @@ bool PrinterCommand::open() {
     ::close(writeEnd);
     return false;
   }
-  const bool started = spawn(readEnd);
+  const int failed = spawn(readEnd);
   ::close(readEnd);
-  if (!started) {
+  if (failed != 0) {
     pipe_.reset();
     ::close(writeEnd);
+    tell(std::string("cannot be started: ") + std::strerror(failed));
     return false;
   }
   fd_ = writeEnd;
   return true;
 }
 
-bool PrinterCommand::spawn(int readEnd) {
+int PrinterCommand::spawn(int readEnd) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, readEnd, STDIN_FILENO);
@@ -323,43 +362,53 @@ bool PrinterCommand::spawn(int readEnd) {
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-  char shell[] = "/bin/sh";
-  char dashC[] = "-c";
-  std::string text = command_;
-  char* argv[] = {shell, dashC, text.data(), nullptr};
-  const int spawned = ::posix_spawn(&pid_, shell, &actions, &attributes, argv, environ);
+  // Started directly, the system tells at once whether it can be run (the
+  // exec's failure comes back as posix_spawnp's answer).
+  std::vector<std::string> words;
+  if (auto plain = plainWords(command_)) {
+    words = std::move(*plain);
+  } else {
+    words = {"/bin/sh", "-c", command_};
+  }
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int spawned = ::posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (spawned != 0) pid_ = -1;
-  return spawned == 0;
+  return spawned;
 }
 
 // Once per echoed statement: the common outcome handled here.
 PrinterCondition PrinterCommand::write(std::string_view bytes) {
   if (fd_ < 0) return PrinterCondition::refused;
   const PipeWriter::Outcome outcome = pipe_->put(bytes);
-  return outcome == PipeWriter::Outcome::done ? PrinterCondition::done : notTaking(outcome);
+  return outcome == PipeWriter::Outcome::done ? PrinterCondition::done : outcomeOf(outcome);
 }
 
-// Nothing then waits, so only the reader's end fails them, and that is the
-// first statement's failure (its bytes may not have been read).
+// Nothing then waits: the ring has room for both.
 PairWritten PrinterCommand::writePair(std::string_view first, std::string_view second) {
   if (fd_ >= 0 && first.data() + first.size() == second.data()) {
     if (const auto outcome = pipe_->putAtOnce({first.data(), first.size() + second.size()})) {
-      return {*outcome == PipeWriter::Outcome::done ? PrinterCondition::done : notTaking(*outcome), false};
+      return {outcomeOf(*outcome), false};
     }
   }
   return PrinterDevice::writePair(first, second);
 }
 
-PrinterCondition PrinterCommand::notTaking(PipeWriter::Outcome outcome) {
-  if (outcome == PipeWriter::Outcome::timedOut) return PrinterCondition::notReady;
-  // The command has closed its input: it has ended or is ending. Its end
-  // says whether it could be run at all.
-  // This statement's bytes never reached it: an exit status 0 is no success.
-  end_ = judgedWithInput(awaitCommand(pid_, steady_clock::now() + timeout_, nullptr), true);
-  return conditionForCommandEnd(*end_) == PrinterCondition::noSuchUnit ? PrinterCondition::noSuchUnit
-                                                                       : PrinterCondition::otherFailure;
+PrinterCondition PrinterCommand::outcomeOf(PipeWriter::Outcome outcome) {
+  switch (outcome) {
+    case PipeWriter::Outcome::done:
+      break;
+    case PipeWriter::Outcome::timedOut:
+      return PrinterCondition::notReady;
+    case PipeWriter::Outcome::readerGone:
+      // Lost, as a pipe loses what its reader never read; judged at the end.
+      inputLost_ = true;
+      break;
+  }
+  return PrinterCondition::done;
 }
 
 void PrinterCommand::closePipe() {
@@ -370,32 +419,32 @@ void PrinterCommand::closePipe() {
 PrinterCondition PrinterCommand::finish() {
   if (!hasJob()) return PrinterCondition::done;
   finished_ = true;
-  if (!end_ || end_->kind == CommandEnd::Kind::running) {
-    const InterruptCatch catcher;
-    const auto deadline = steady_clock::now() + timeout_;
-    const bool restWritten = writeRest(fd_, pipe_->stop(), deadline, catcher);
-    const bool dropped = pipe_->droppedBytes() || !restWritten;
-    const int watch = openUnreadWatch(fd_);
-    // The end of its input: the spooler has the whole job.
-    closePipe();
-    end_ = waitInterrupted ? CommandEnd{CommandEnd::Kind::interrupted, 0}
-                           : awaitCommand(pid_, deadline, &catcher);
-    // Judged once it has ended, so that no race decides: whatever it did
-    // not read is still in the pipe.
-    const int unread = watch >= 0 ? unreadBytes(watch) : 0;
-    if (watch >= 0) ::close(watch);
-    end_ = judgedWithInput(*end_, dropped || unread > 0);
-  }
-  pipe_.reset();
+  const InterruptCatch catcher;
+  const auto deadline = steady_clock::now() + timeout_;
+  const bool restWritten = writeRest(fd_, pipe_->stop(), deadline, catcher);
+  const bool dropped = inputLost_ || pipe_->droppedBytes() || !restWritten;
+  const int watch = openUnreadWatch(fd_);
+  // The end of its input: the spooler has the whole job.
   closePipe();
-  const PrinterCondition condition = conditionForCommandEnd(*end_);
+  const CommandEnd end =
+      waitInterrupted ? CommandEnd{CommandEnd::Kind::interrupted, 0} : awaitCommand(pid_, deadline, catcher);
+  // Judged once it has ended, so that no race decides: whatever it did not
+  // read is still in the pipe.
+  const int unread = watch >= 0 ? unreadBytes(watch) : 0;
+  if (watch >= 0) ::close(watch);
+  const CommandEnd judged = judgedWithInput(end, dropped || unread > 0);
+  pipe_.reset();
+  const PrinterCondition condition = conditionForCommandEnd(judged);
   if (condition != PrinterCondition::done) {
-    // A note beside the dialogue: where standard error fails too, nobody is
-    // left to tell.
-    writeAll(STDERR_FILENO, "veskar: printer command \"" + command_ + "\" " +
-                                describeCommandEnd(*end_, timeout_) + "; the printout may be lost\n");
+    tell(describeCommandEnd(judged, timeout_) + "; the printout may be lost");
   }
   return condition;
+}
+
+// A note beside the dialogue: where standard error fails too, nobody is left
+// to tell.
+void PrinterCommand::tell(const std::string& what) const {
+  writeAll(STDERR_FILENO, "veskar: printer command \"" + visibleText(command_) + "\" " + what + "\n");
 }
 
 }  // namespace veskar

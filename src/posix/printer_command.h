@@ -3,17 +3,26 @@
 // standard input. This class owns all of it: the process, the pipe to it, the
 // thread that writes the pipe (pipe_writer.h), and the judgement of its end.
 //
-// The command is started by open(), with /bin/sh -c. Each statement's
-// outcome is the one its own write would have had: done, notReady when the
-// pipe is full, 1 MiB more is held and the command takes nothing for the
-// timeout, or, once the writer has seen the command close its input, the
-// condition its end gives. finish, at the program end, ends its input, waits
-// for it at most the timeout (SIGINT ends the wait sooner) and judges its
-// end: exit status 0 having read all of its input is done; 126 or 127
-// (cannot be run, not found) noSuchUnit; any other status, a signal, or
-// status 0 with input left unread, otherFailure; still running notReady (it
-// is left running: it may yet deliver the job). A failure is told on
-// standard error in one line.
+// The command is started by open(). One of plain words (letters, digits and
+// "_-./,+%@=:" between blanks, the first word no assignment and none the
+// shell keeps for itself) is started directly, so that one that cannot be
+// started fails the open, as a missing device does; any other is run by
+// /bin/sh -c.
+//
+// No outcome depends on how fast the command runs:
+//   - write answers done, or notReady once the pipe is full, 1 MiB more is
+//     held and the command takes nothing for the timeout (a count of bytes
+//     fixed by the run). A command that has closed its input has its bytes
+//     dropped, and write still answers done: the statement at which that is
+//     seen would depend on the command's speed, so it is judged at the end;
+//   - finish, at the program end: ends its input, waits for it at most the
+//     timeout (SIGINT ends the wait sooner) and judges its end: exit status 0
+//     having read all of its input is done; 126 or 127 (cannot be run, not
+//     found) noSuchUnit; any other status, a signal, or status 0 with input
+//     left unread or dropped, otherFailure; still running notReady (it is
+//     left running: it may yet deliver the job).
+// A failure, the open's too, is told on standard error in one line, the
+// command quoted with its control characters escaped.
 #pragma once
 
 #include <sys/types.h>
@@ -24,6 +33,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "host/printer_device.h"
 #include "posix/pipe_writer.h"
@@ -43,6 +53,9 @@ PrinterCondition conditionForCommandEnd(const CommandEnd& end);
 // What happened, for the line on standard error ("exited with status 1").
 std::string describeCommandEnd(const CommandEnd& end, std::chrono::milliseconds waited);
 
+// The words of a command that needs no shell, or nothing when it does.
+std::optional<std::vector<std::string>> plainWords(std::string_view command);
+
 class PrinterCommand final : public PrinterDevice {
  public:
   PrinterCommand(std::string command, std::chrono::milliseconds timeout)
@@ -51,11 +64,12 @@ class PrinterCommand final : public PrinterDevice {
   PrinterCommand(const PrinterCommand&) = delete;
   PrinterCommand& operator=(const PrinterCommand&) = delete;
 
-  // Starts the command; false when it cannot be started.
+  // Starts the command; false, with a line on standard error, when it
+  // cannot be started.
   bool open() override;
   PrinterCondition write(std::string_view bytes) override;
   // Two statements side by side in memory go in with one copy where the
-  // ring takes both at once.
+  // ring takes both at once; a timeout then is the first's.
   PairWritten writePair(std::string_view first, std::string_view second) override;
   // The input stays open until finish, so that what the command prints
   // follows the dialogue on the terminal.
@@ -64,9 +78,10 @@ class PrinterCommand final : public PrinterDevice {
   PrinterCondition finish() override;
 
  private:
-  bool spawn(int readEnd);
-  // A statement the pipe did not take: timed out, or its reader gone.
-  PrinterCondition notTaking(PipeWriter::Outcome outcome);
+  // 0, or the errno of a start that failed.
+  int spawn(int readEnd);
+  PrinterCondition outcomeOf(PipeWriter::Outcome outcome);
+  void tell(const std::string& what) const;
   void closePipe();
 
   const std::string command_;
@@ -74,8 +89,8 @@ class PrinterCommand final : public PrinterDevice {
   pid_t pid_ = -1;
   int fd_ = -1;                       // the pipe's write end
   std::unique_ptr<PipeWriter> pipe_;  // writes fd_, until finish
+  bool inputLost_ = false;            // a statement was put after the command closed its input
   bool finished_ = false;
-  std::optional<CommandEnd> end_;  // once the command has been judged
 };
 
 }  // namespace veskar
