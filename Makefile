@@ -3,6 +3,7 @@
 # Debian packages it needs (as root; otherwise it prints the apt-get line).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 CROSS_BUILD ?= build-armhf
 I386_BUILD ?= build-i386
@@ -42,7 +43,7 @@ CROSS_ARCH_PACKAGES := libc6:armhf libstdc++6:armhf libvterm-dev:armhf libmpfr-d
 I386_PACKAGES := g++-i686-linux-gnu googletest cmake ninja-build pkg-config
 I386_ARCH_PACKAGES := libc6:i386 libstdc++6:i386 libvterm-dev:i386 libmpfr-dev:i386
 
-.PHONY: all run check deps configure build test exhaustive sanitize fuzz bench install package package-build dist lint cross i386 clean
+.PHONY: all run check deps configure build test exhaustive sanitize tsan fuzz bench install package package-build dist lint cross i386 clean
 
 all: build
 
@@ -113,6 +114,15 @@ sanitize:
 	$(call configure-build,$(ASAN_BUILD),-DVESKAR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS))
 	cmake --build $(ASAN_BUILD) --parallel $(JOBS)
 	cd $(ASAN_BUILD) && $(CTEST) -LE exhaustive
+
+# The pipe writer's two threads and the printer tests under ThreadSanitizer:
+# only the program and the binary of those tests are built.
+TSAN_TESTS := PipeWriter|PrinterDevice|PrinterCommand|FailingCommand
+tsan:
+	$(call install-packages,$(TEST_PACKAGES))
+	$(call configure-build,$(TSAN_BUILD),-DVESKAR_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS))
+	cmake --build $(TSAN_BUILD) --parallel $(JOBS) --target veskar posix_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 $(CTEST) -R '$(TSAN_TESTS)'
 
 # libFuzzer targets (fuzz/) in a clang build of their own, FUZZ_SECONDS each.
 fuzz:
