@@ -8,8 +8,8 @@
 
 #include "console/console.h"
 #include "console/editor_driver.h"
-#include "twins/unused_printer.h"
 #include "twins/memory_host.h"
+#include "twins/unused_printer.h"
 
 namespace veskar {
 namespace {

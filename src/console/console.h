@@ -39,7 +39,10 @@ struct Console {
   // shortestAnswerWait: the floor of the wait for the terminal's answers,
   // the program's own unless a test lowers it.
   Console(Host& h, PrinterEcho& p, std::optional<std::chrono::milliseconds> shortestAnswerWait = {})
-      : host(h), screen(h), keys(h, shortestAnswerWait.value_or(AnswerWait::kShortestAnswerWait)), printer(p) {}
+      : host(h),
+        screen(h),
+        keys(h, shortestAnswerWait.value_or(AnswerWait::kShortestAnswerWait)),
+        printer(p) {}
   Host& host;
   ScreenChannel screen;
   // Lives as long as the run: keys typed ahead of one line, read while the

@@ -60,7 +60,8 @@ struct CursorPosition {
 class KeyReader {
  public:
   // shortestAnswerWait: the floor of the wait for the terminal's answers.
-  explicit KeyReader(Host& host, std::chrono::milliseconds shortestAnswerWait = AnswerWait::kShortestAnswerWait);
+  explicit KeyReader(Host& host,
+                     std::chrono::milliseconds shortestAnswerWait = AnswerWait::kShortestAnswerWait);
 
   // Waits for the next key or event: never a timeout or a cursor report.
   InputEvent next();
