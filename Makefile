@@ -222,11 +222,12 @@ windows-check:
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(CROSS_BUILD) $(I386_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD)
 
-# clang-tidy (checks in .clang-tidy) over the program's sources, and the
+# clang-tidy (checks in .clang-tidy) over the program's sources (the Windows
+# host's are not in this build: they need the Windows headers), and the
 # clang-format style (.clang-format) over every C++ file. clang-tidy's findings
 # go to standard output; its standard error only counts suppressed warnings.
 lint:
 	$(call install-packages,$(LINT_PACKAGES))
 	$(MAKE) --no-print-directory build
-	ls src/*/*.cpp src/main.cpp | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet 2>/dev/null
+	ls src/*/*.cpp src/main.cpp | grep -v '^src/win32/' | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet 2>/dev/null
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror

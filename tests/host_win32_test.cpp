@@ -3,9 +3,8 @@
 // them) and on real pipes for redirected standard streams.
 #include "win32/host_win32.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <functional>
 #include <string>
@@ -18,10 +17,10 @@
 namespace veskar {
 namespace {
 
-using test::ScriptedConsole;
 using controls::kEnhanced;
 using controls::kLeftAlt;
 using controls::kLeftCtrl;
+using test::ScriptedConsole;
 
 constexpr std::uint16_t kLeft = 0x25, kRight = 0x27, kHome = 0x24, kEnd = 0x23, kInsert = 0x2D,
                         kDelete = 0x2E, kBack = 0x08, kEscape = 0x1B, kMenu = 0x12;
@@ -70,82 +69,86 @@ TEST_P(ConsoleEditing, MakesTheLineTheKeysEdit) {
 
 INSTANTIATE_TEST_SUITE_P(
     ReadmeKeys, ConsoleEditing,
-    ::testing::Values(
-        EditCase{"typed", [](ScriptedConsole& c) { c.type(u"1,5,6"); c.enter(); }},
-        EditCase{"Backspace",
-                 [](ScriptedConsole& c) {
-                   c.type(u"1,5,9");
-                   c.press(kBack, u'\b');
-                   c.type(u"6");
-                   c.enter();
-                 }},
-        EditCase{"Left and overwrite",
-                 [](ScriptedConsole& c) {
-                   c.type(u"1,9,6");
-                   for (int i = 0; i < 3; ++i) c.press(kLeft, 0, kEnhanced);
-                   c.type(u"5");
-                   c.enter();
-                 }},
-        EditCase{"Home and Delete",
-                 [](ScriptedConsole& c) {
-                   c.type(u"x1,5,6");
-                   c.press(kHome, 0, kEnhanced);
-                   c.press(kDelete, 0, kEnhanced);
-                   c.enter();
-                 }},
-        EditCase{"Insert",
-                 [](ScriptedConsole& c) {
-                   c.type(u"1,6");
-                   c.press(kLeft);
-                   c.press(kInsert);
-                   c.type(u"5,");
-                   c.enter();
-                 }},
-        EditCase{"Ctrl-Left and Ctrl-End",
-                 [](ScriptedConsole& c) {
-                   c.type(u"1,5,789");
-                   c.press(kLeft, 0, kLeftCtrl);
-                   c.press(kEnd, 0, kLeftCtrl);
-                   c.type(u"6");
-                   c.enter();
-                 }},
-        EditCase{"Esc, let go before the next key",
-                 [](ScriptedConsole& c) {
-                   c.type(u"9,9,9");
-                   c.press(kEscape, u'\x1b');
-                   c.type(u"1,5,6");
-                   c.enter();
-                 }},
-        EditCase{"End and Right past the end",
-                 [](ScriptedConsole& c) {
-                   c.type(u"1,5,");
-                   c.press(kHome);
-                   c.press(kEnd);
-                   c.press(kRight);  // a blank: "1,5, "
-                   c.press(kBack, u'\b');
-                   c.type(u"6");
-                   c.enter();
-                 }},
-        EditCase{"Alt and a code on the keypad",
-                 [](ScriptedConsole& c) {
-                   c.type(u"1,");
-                   c.events.push_back({ConsoleEvent::Kind::key, {true, kMenu, 0, kLeftAlt, 1}});
-                   c.events.push_back({ConsoleEvent::Kind::key, {true, 0x65, 0, kLeftAlt, 1}});
-                   c.events.push_back({ConsoleEvent::Kind::key, {false, 0x65, 0, kLeftAlt, 1}});
-                   c.events.push_back({ConsoleEvent::Kind::key, {false, kMenu, u'5', 0, 1}});
-                   c.type(u",6");
-                   c.enter();
-                 }},
-        EditCase{"a resize while typing",
-                 [](ScriptedConsole& c) {
-                   c.type(u"1,5");
-                   c.pushResize(40);
-                   c.type(u",6");
-                   c.enter();
-                 }}),
+    ::testing::Values(EditCase{"typed",
+                               [](ScriptedConsole& c) {
+                                 c.type(u"1,5,6");
+                                 c.enter();
+                               }},
+                      EditCase{"Backspace",
+                               [](ScriptedConsole& c) {
+                                 c.type(u"1,5,9");
+                                 c.press(kBack, u'\b');
+                                 c.type(u"6");
+                                 c.enter();
+                               }},
+                      EditCase{"Left and overwrite",
+                               [](ScriptedConsole& c) {
+                                 c.type(u"1,9,6");
+                                 for (int i = 0; i < 3; ++i) c.press(kLeft, 0, kEnhanced);
+                                 c.type(u"5");
+                                 c.enter();
+                               }},
+                      EditCase{"Home and Delete",
+                               [](ScriptedConsole& c) {
+                                 c.type(u"x1,5,6");
+                                 c.press(kHome, 0, kEnhanced);
+                                 c.press(kDelete, 0, kEnhanced);
+                                 c.enter();
+                               }},
+                      EditCase{"Insert",
+                               [](ScriptedConsole& c) {
+                                 c.type(u"1,6");
+                                 c.press(kLeft);
+                                 c.press(kInsert);
+                                 c.type(u"5,");
+                                 c.enter();
+                               }},
+                      EditCase{"Ctrl-Left and Ctrl-End",
+                               [](ScriptedConsole& c) {
+                                 c.type(u"1,5,789");
+                                 c.press(kLeft, 0, kLeftCtrl);
+                                 c.press(kEnd, 0, kLeftCtrl);
+                                 c.type(u"6");
+                                 c.enter();
+                               }},
+                      EditCase{"Esc, let go before the next key",
+                               [](ScriptedConsole& c) {
+                                 c.type(u"9,9,9");
+                                 c.press(kEscape, u'\x1b');
+                                 c.type(u"1,5,6");
+                                 c.enter();
+                               }},
+                      EditCase{"End and Right past the end",
+                               [](ScriptedConsole& c) {
+                                 c.type(u"1,5,");
+                                 c.press(kHome);
+                                 c.press(kEnd);
+                                 c.press(kRight);  // a blank: "1,5, "
+                                 c.press(kBack, u'\b');
+                                 c.type(u"6");
+                                 c.enter();
+                               }},
+                      EditCase{"Alt and a code on the keypad",
+                               [](ScriptedConsole& c) {
+                                 c.type(u"1,");
+                                 c.events.push_back({ConsoleEvent::Kind::key, {true, kMenu, 0, kLeftAlt, 1}});
+                                 c.events.push_back({ConsoleEvent::Kind::key, {true, 0x65, 0, kLeftAlt, 1}});
+                                 c.events.push_back({ConsoleEvent::Kind::key, {false, 0x65, 0, kLeftAlt, 1}});
+                                 c.events.push_back({ConsoleEvent::Kind::key, {false, kMenu, u'5', 0, 1}});
+                                 c.type(u",6");
+                                 c.enter();
+                               }},
+                      EditCase{"a resize while typing",
+                               [](ScriptedConsole& c) {
+                                 c.type(u"1,5");
+                                 c.pushResize(40);
+                                 c.type(u",6");
+                                 c.enter();
+                               }}),
     [](const auto& info) {
       std::string name;
-      for (const char ch : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      for (const char ch : std::string(info.param.name))
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
       return name;
     });
 
@@ -184,7 +187,9 @@ TEST(ConsoleHost, AnswersTheCursorQuestionItselfFromTheScreenBuffer) {
   ScriptedConsole console;
   console.screenState = {80, 25, 17, 4};
   Win32Host host(atTheConsole(), console);
-  host.writeEcho("ab\x1b[6n" "cd");
+  host.writeEcho(
+      "ab\x1b[6n"
+      "cd");
   host.flushOut();
   EXPECT_EQ(console.screenText, "abcd") << "the question never reaches the console";
   std::string answer;

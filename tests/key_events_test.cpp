@@ -47,10 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"keypad Enter", down(0x0D, u'\r', kEnhanced), byteKey('\r')},
         KeyCase{"Ctrl-Enter", down(0x0D, u'\n', kLeftCtrl), byteKey('\n')},
         KeyCase{"Left", down(0x25, 0, kEnhanced), named(KeyName::left)},
-        KeyCase{"Right", down(0x27), named(KeyName::right)},
-        KeyCase{"Up", down(0x26), named(KeyName::up)},
-        KeyCase{"Down", down(0x28), named(KeyName::down)},
-        KeyCase{"Home", down(0x24), named(KeyName::home)},
+        KeyCase{"Right", down(0x27), named(KeyName::right)}, KeyCase{"Up", down(0x26), named(KeyName::up)},
+        KeyCase{"Down", down(0x28), named(KeyName::down)}, KeyCase{"Home", down(0x24), named(KeyName::home)},
         KeyCase{"End", down(0x23), named(KeyName::end)},
         KeyCase{"Ctrl-Left", down(0x25, 0, kLeftCtrl), named(KeyName::left, kCtrl)},
         KeyCase{"Ctrl-Right", down(0x27, 0, kRightCtrl), named(KeyName::right, kCtrl)},
@@ -62,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Ctrl-PgDn", down(0x22, 0, kLeftCtrl), named(KeyName::pageDown, kCtrl)},
         KeyCase{"keypad 5 without NumLock", down(0x0C), named(KeyName::begin)},
         KeyCase{"Backspace", down(0x08, u'\b'), named(KeyName::backspace)},
-        KeyCase{"Esc", down(0x1B, u'\x1b'), byteKey(27)},
-        KeyCase{"Tab", down(0x09, u'\t'), byteKey('\t')},
+        KeyCase{"Esc", down(0x1B, u'\x1b'), byteKey(27)}, KeyCase{"Tab", down(0x09, u'\t'), byteKey('\t')},
         KeyCase{"Shift-Tab", down(0x09, u'\t', controls::kShift), named(KeyName::shiftTab)},
         KeyCase{"Ctrl-C", down('C', u'\x03', kLeftCtrl), byteKey(3)},
         KeyCase{"Ctrl-R", down('R', u'\x12', kRightCtrl), byteKey(0x12)},
@@ -81,17 +78,18 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Alt-F10", down(0x79, 0, kLeftAlt), named(KeyName::function, kAlt, 10)}),
     [](const auto& info) {
       std::string name;
-      for (const char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      for (const char c : std::string(info.param.name))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });
 
 TEST(KeyEvents, TypeNothingForReleasesAndModifiersAlone) {
   KeyEvents keys;
   EXPECT_EQ(keys.bytesOf({false, 'A', u'a', 0, 1}), "");
-  EXPECT_EQ(keys.bytesOf(down(0x10, 0, controls::kShift)), "");      // Shift
-  EXPECT_EQ(keys.bytesOf(down(0x11, 0, kLeftCtrl)), "");   // Ctrl
-  EXPECT_EQ(keys.bytesOf(down(0x12, 0, kLeftAlt)), "");    // Alt
-  EXPECT_EQ(keys.bytesOf(down(0x14)), "");                 // Caps Lock
+  EXPECT_EQ(keys.bytesOf(down(0x10, 0, controls::kShift)), "");  // Shift
+  EXPECT_EQ(keys.bytesOf(down(0x11, 0, kLeftCtrl)), "");         // Ctrl
+  EXPECT_EQ(keys.bytesOf(down(0x12, 0, kLeftAlt)), "");          // Alt
+  EXPECT_EQ(keys.bytesOf(down(0x14)), "");                       // Caps Lock
 }
 
 TEST(KeyEvents, AltLetGoAfterAKeypadCodeTypesItsCharacter) {

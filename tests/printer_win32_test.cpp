@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "win32/printer_win32.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <fstream>
 #include <sstream>
@@ -27,11 +26,11 @@ TEST(Win32PrinterDevicePath, OpensAReservedNameAsTheSystemsDevice) {
     const char* path;
     bool reserved;
   };
-  for (const Case& c : {Case{"LPT1", "\\\\.\\LPT1", true}, Case{"lpt2:", "\\\\.\\LPT2", true},
-                        Case{"Com3", "\\\\.\\COM3", true}, Case{"PRN", "\\\\.\\PRN", true},
-                        Case{"LPT0", "LPT0", false}, Case{"LPT10", "LPT10", false},
-                        Case{"C:\\spool\\lpt1.txt", "C:\\spool\\lpt1.txt", false},
-                        Case{"\\\\.\\LPT1", "\\\\.\\LPT1", false}}) {
+  for (const Case& c :
+       {Case{"LPT1", "\\\\.\\LPT1", true}, Case{"lpt2:", "\\\\.\\LPT2", true},
+        Case{"Com3", "\\\\.\\COM3", true}, Case{"PRN", "\\\\.\\PRN", true}, Case{"LPT0", "LPT0", false},
+        Case{"LPT10", "LPT10", false}, Case{"C:\\spool\\lpt1.txt", "C:\\spool\\lpt1.txt", false},
+        Case{"\\\\.\\LPT1", "\\\\.\\LPT1", false}}) {
     bool reserved = !c.reserved;
     EXPECT_EQ(devicePath(c.target, reserved), c.path) << c.target;
     EXPECT_EQ(reserved, c.reserved) << c.target;
@@ -41,7 +40,8 @@ TEST(Win32PrinterDevicePath, OpensAReservedNameAsTheSystemsDevice) {
 TEST(Win32PrinterCommand, RunsThroughCmdOnlyWhereTheSettingAsksForAShell) {
   EXPECT_EQ(commandLine("print /d:lpt2"), "print /d:lpt2");
   EXPECT_EQ(commandLine("\"C:\\Program Files\\spool.exe\" -q"), "\"C:\\Program Files\\spool.exe\" -q");
-  for (const char* shell : {"sort > out.txt", "type < x", "a | b", "echo hi & copy", "x ^& y", "echo %PATH%"}) {
+  for (const char* shell :
+       {"sort > out.txt", "type < x", "a | b", "echo hi & copy", "x ^& y", "echo %PATH%"}) {
     EXPECT_EQ(commandLine(shell), std::string("cmd /c ") + shell);
   }
 }

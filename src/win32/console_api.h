@@ -14,7 +14,7 @@ namespace veskar {
 struct ConsoleKey {
   bool down = true;
   std::uint16_t virtualKey = 0;
-  char16_t character = 0;     // UTF-16 unit; 0 for a key without one
+  char16_t character = 0;      // UTF-16 unit; 0 for a key without one
   std::uint32_t controls = 0;  // the console's control key state bits
   std::uint16_t repeat = 1;
 };

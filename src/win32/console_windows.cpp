@@ -55,8 +55,8 @@ ConsoleEvent WindowsConsole::read(int milliseconds) {
       wait = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
     }
     const HANDLE handles[] = {input_, static_cast<HANDLE>(breaks::event())};
-    const DWORD ready = WaitForMultipleObjects(valid(input_) ? 2 : 1, valid(input_) ? handles : handles + 1,
-                                               FALSE, wait);
+    const DWORD ready =
+        WaitForMultipleObjects(valid(input_) ? 2 : 1, valid(input_) ? handles : handles + 1, FALSE, wait);
     if (ready == WAIT_TIMEOUT) return {};
     if (!valid(input_) || ready == WAIT_OBJECT_0 + 1) continue;  // the break, taken above
     if (ready != WAIT_OBJECT_0) return {ConsoleEvent::Kind::ended, {}};
@@ -117,7 +117,8 @@ void WindowsConsole::takeForRun() {
     outputModeSaved_ = true;
     // LF moves down only, as on a terminal in raw mode; the program ends
     // its lines with CR LF.
-    if (takesSequences_) SetConsoleMode(output_, kProcessedOutput | kWrapAtEol | kVirtualTerminal | kNoAutoReturn);
+    if (takesSequences_)
+      SetConsoleMode(output_, kProcessedOutput | kWrapAtEol | kVirtualTerminal | kNoAutoReturn);
   }
   CONSOLE_CURSOR_INFO cursor;
   if (valid(output_) && GetConsoleCursorInfo(output_, &cursor)) {

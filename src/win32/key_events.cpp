@@ -37,9 +37,7 @@ bool alt(std::uint32_t c) { return (c & (controls::kLeftAlt | controls::kRightAl
 bool ctrl(std::uint32_t c) { return (c & (controls::kLeftCtrl | controls::kRightCtrl)) != 0; }
 bool shift(std::uint32_t c) { return (c & controls::kShift) != 0; }
 // AltGr is reported as right Alt with left Ctrl.
-bool altGr(std::uint32_t c) {
-  return (c & controls::kRightAlt) != 0 && (c & controls::kLeftCtrl) != 0;
-}
+bool altGr(std::uint32_t c) { return (c & controls::kRightAlt) != 0 && (c & controls::kLeftCtrl) != 0; }
 
 // xterm's modifier parameter; 1 is none.
 int modifier(std::uint32_t c) { return 1 + (shift(c) ? 1 : 0) + (alt(c) ? 2 : 0) + (ctrl(c) ? 4 : 0); }

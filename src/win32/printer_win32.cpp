@@ -127,7 +127,8 @@ bool Win32PrinterDevice::openDevice() {
   }
   // A file behind a reserved name takes the bytes after what it holds.
   LARGE_INTEGER size{};
-  if (type == FILE_TYPE_DISK && GetFileSizeEx(h, &size)) offset_ = static_cast<unsigned long long>(size.QuadPart);
+  if (type == FILE_TYPE_DISK && GetFileSizeEx(h, &size))
+    offset_ = static_cast<unsigned long long>(size.QuadPart);
   handle_ = h;
   return true;
 }
@@ -136,11 +137,11 @@ bool Win32PrinterDevice::startCommand(const std::string& command) {
   // The command's end of the pipe is inherited; ours is overlapped, so
   // that a write can wait with its timeout.
   static long serial = 0;
-  const std::string name = "\\\\.\\pipe\\veskar-printer-" + std::to_string(GetCurrentProcessId()) + "-" +
-                           std::to_string(++serial);
-  const HANDLE ours = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED |
-                                                         FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                       PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1 << 20, 0, 0, nullptr);
+  const std::string name =
+      "\\\\.\\pipe\\veskar-printer-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++serial);
+  const HANDLE ours = CreateNamedPipeA(
+      name.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+      PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1 << 20, 0, 0, nullptr);
   if (!valid(ours)) return false;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const HANDLE theirs =
@@ -159,8 +160,8 @@ bool Win32PrinterDevice::startCommand(const std::string& command) {
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION started{};
   std::string line = commandLine(command);
-  const BOOL ok = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                                 &started);
+  const BOOL ok =
+      CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started);
   CloseHandle(theirs);
   if (!ok) {
     CloseHandle(ours);
@@ -253,9 +254,10 @@ PrinterCondition Win32PrinterDevice::finish() {
   const bool hadFailed = judged_;
   const PrinterCondition condition = hadFailed ? end_ : judgeCommand(true);
   if (condition != PrinterCondition::done) {
-    std::string what = !judged_ ? "is still running after " + std::to_string(settings_.timeout.count() / 1000) +
-                                      " s and is left running"
-                                : "exited with status " + std::to_string(endCode_);
+    std::string what = !judged_
+                           ? "is still running after " + std::to_string(settings_.timeout.count() / 1000) +
+                                 " s and is left running"
+                           : "exited with status " + std::to_string(endCode_);
     if (judged_ && endCode_ == kCmdNotFound) what += " (not found)";
     if (hadFailed && endCode_ == 0) what = "stopped reading its input and exited with status 0";
     writeToStandardError("veskar: printer command \"" + settings_.target.substr(1) + "\" " + what +

@@ -7,7 +7,8 @@
 int main(int argc, char** argv) {
   if (argc != 2) return 1;
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-  const HANDLE out = CreateFileA(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE out =
+      CreateFileA(argv[1], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (out == INVALID_HANDLE_VALUE) return 1;
   char buffer[65536];
   for (;;) {
