@@ -17,6 +17,7 @@
 
 #include "console/runtime.h"
 #include "support/pty_run.h"
+#include "support/quick_answers.h"
 #include "support/session.h"
 
 namespace veskar {
@@ -696,18 +697,20 @@ TEST_P(OnTerminal, LoneCtrlDAtALiveTerminalIsTyped) {
   breakAndEnd();
 }
 
-// Behind a slow link (ssh over a slow line) every answer comes 1.5 s late,
-// past the first second: the questions at start (the terminal's kind, and
-// its character set where the locale does not say UTF-8) time out, but their
-// late answers show the round trip, and the later questions wait for theirs.
-// A lone Ctrl-D is typed, not taken for a terminal that has gone, and a
-// resize draws the line for the new width.
+// Behind a slow link (ssh over a slow line) every answer comes late, past
+// the wait's floor (the program's first second, lowered here so that the case
+// takes a quarter of the time): the questions at start (the terminal's kind,
+// and its character set where the locale does not say UTF-8) time out, but
+// their late answers show the round trip, and the later questions wait for
+// theirs. A lone Ctrl-D is typed, not taken for a terminal that has gone, and
+// a resize draws the line for the new width.
 TEST_P(OnTerminal, SlowLinkAnswersAreAwaited) {
-  for (const char* lang : {"C", "C.UTF-8", "C"}) {
+  for (const char* lang : {"C", "C.UTF-8"}) {
     readings_ = 0;
     PtyOptions o = options();
+    o.binary = VESKAR_QUICK_ANSWERS;
     o.lang = lang;
-    o.answerDelay = std::chrono::milliseconds(1500);
+    o.answerDelay = test::kQuickAnswerFloor * 3 / 2;
     start(o);
     ASSERT_TRUE(run_->waitFor([&] { return !run_->answersOnTheWay() && run_->waitingForInput(); }));
     run_->type("0\r");

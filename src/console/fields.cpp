@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "editor/ascii.h"
+#include "host/ascii.h"
 
 namespace veskar {
 namespace {

@@ -113,12 +113,32 @@ bool continuePending() {
   return ::sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
 }
 
+// The run's mode: every key arrives as its bytes, unchanged and at once, and
+// nothing is echoed or acted on by the terminal driver. What is not cleared
+// here (the character size, parity and speed of c_cflag) stays the user's.
 struct termios rawFrom(const struct termios& t) {
   struct termios raw = t;
-  raw.c_iflag &= static_cast<tcflag_t>(
-      ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY));
+  const tcflag_t input = IGNBRK    // a break condition on the line is not dropped:
+                         | BRKINT  // nor a SIGINT; it reads as a 0 byte (Ctrl-2, the bell)
+                         | PARMRK  // no 0xFF 0x00 marks before bytes with parity or framing errors
+                         | ISTRIP  // the eighth bit stays (UTF-8, the console code page)
+                         | INLCR   // LF stays LF (Ctrl-J, insert mode off)...
+                         | IGNCR   // ...and CR stays CR, neither dropped...
+                         | ICRNL   // ...nor turned into LF: Enter is CR, a key of its own
+                         | IXON    // Ctrl-S and Ctrl-Q are typed characters, not flow control
+                         | IXOFF   // the driver sends no Ctrl-S/Ctrl-Q of its own
+                         | IXANY;  // no key restarts stopped output
+  raw.c_iflag &= static_cast<tcflag_t>(~input);
+  // The program writes its own CR LF: no output processing at all.
   raw.c_oflag &= static_cast<tcflag_t>(~OPOST);
-  raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | ISIG | IEXTEN));
+  const tcflag_t local = ECHO       // the editor draws the line itself
+                         | ECHONL   // no echo of LF either
+                         | ICANON   // key by key: no line buffer, no erase or kill keys
+                         | ISIG     // Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals
+                         | IEXTEN;  // Ctrl-V and Ctrl-O are typed characters, not literal-next and discard
+  raw.c_lflag &= static_cast<tcflag_t>(~local);
+  // A read returns as soon as one byte is there, with no timer of the
+  // driver's: the key reader times its own waits.
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;
