@@ -28,13 +28,19 @@ function(veskar_windows_tests name)
   set_tests_properties(${name} PROPERTIES LABELS "unit;windows" TIMEOUT 600)
 endfunction()
 
-veskar_windows_tests(numbers_tests arith_test.cpp numtext_test.cpp uint128_test.cpp)
-veskar_windows_tests(editor_tests answer_wait_test.cpp editor_test.cpp key_decoder_test.cpp)
-veskar_windows_tests(console_tests
-  fields_test.cpp print_test.cpp printer_test.cpp prompted_entry_test.cpp runtime_test.cpp)
-veskar_windows_tests(factoring_tests
-  bound_test.cpp divisors_test.cpp exit_status_test.cpp program_test.cpp progress_test.cpp
-  report_test.cpp search_differential_test.cpp search_test.cpp trace_lines_test.cpp)
+# The portable layers' binaries hold what the Linux build's do (their SOURCES
+# in CMakeLists.txt, read from there), less the tests that need a terminal
+# emulator (SCREEN).
+file(READ ${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt VESKAR_LINUX_SUITE)
+foreach(layer numbers editor console factoring)
+  string(REGEX MATCH "veskar_tests\\(${layer}_tests[^)]*\\)" block "${VESKAR_LINUX_SUITE}")
+  string(REGEX REPLACE "SCREEN.*" "" block "${block}")
+  string(REGEX MATCHALL "[a-z0-9_]+_test\\.cpp" sources "${block}")
+  if(NOT sources)
+    message(FATAL_ERROR "tests/CMakeLists.txt: no sources found for ${layer}_tests")
+  endif()
+  veskar_windows_tests(${layer}_tests ${sources})
+endforeach()
 veskar_windows_tests(win32_tests
   host_win32_test.cpp key_events_test.cpp printer_win32_test.cpp utf16_test.cpp)
 target_include_directories(win32_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/windows)
