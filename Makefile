@@ -29,6 +29,8 @@ TEST_PACKAGES += cups-daemon cups-client cups-bsd
 TEST_PACKAGES += xterm rxvt-unicode stterm xvfb xdotool
 # xwd: what rxvt-unicode shows of its cursor (it answers nothing about it).
 TEST_PACKAGES += x11-apps
+# alacritty: its keypad Enter (drawn with software GL under Xvfb).
+TEST_PACKAGES += alacritty
 LINT_PACKAGES := $(BUILD_PACKAGES) clang-tidy clang-format
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang libclang-rt-14-dev
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev time

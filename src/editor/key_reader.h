@@ -95,10 +95,14 @@ class KeyReader {
   // next(); answers that come later are dropped there (their round trip
   // measured). Nothing is sent where standard input is not a terminal.
   std::vector<Key> answersTo(std::string_view questions);
+  // From now on an LF typed at the terminal is Enter (a terminal whose
+  // keypad Enter sends it, which no key tells apart from Ctrl-J).
+  void takeLineFeedAsEnter() { lineFeedIsEnter_ = terminal_; }
   const AnswerWait& answerWait() const { return answerWait_; }
 
  private:
   InputEvent take(int milliseconds);
+  InputEvent enterFromLineFeed(const InputEvent& in) const;
   InputEvent fromTerminal(int milliseconds);
   bool settle();
   // A key just decoded: when it answers an open question, its round trip.
@@ -115,6 +119,7 @@ class KeyReader {
   Host& host_;
   bool terminal_;
   bool dumb_;
+  bool lineFeedIsEnter_ = false;
   std::string bytes_;              // read, not yet decoded
   std::deque<InputEvent> events_;  // events that cut a sequence short, reported after it
   std::deque<InputEvent> held_;    // what came while an answer was awaited
