@@ -11,6 +11,7 @@
 #include "console/runtime.h"
 #include "editor/key_reader.h"
 #include "host/host.h"
+#include "host/terminal_modes.h"
 
 namespace veskar {
 
@@ -39,7 +40,10 @@ struct Console {
   // shortestAnswerWait: the floor of the wait for the terminal's answers,
   // the program's own unless a test lowers it.
   Console(Host& h, PrinterEcho& p, std::optional<std::chrono::milliseconds> shortestAnswerWait = {})
-      : host(h), screen(h), keys(h, shortestAnswerWait.value_or(AnswerWait::kShortestAnswerWait)), printer(p) {}
+      : host(h),
+        screen(h),
+        keys(h, shortestAnswerWait.value_or(AnswerWait::kShortestAnswerWait)),
+        printer(p) {}
   Host& host;
   ScreenChannel screen;
   // Lives as long as the run: keys typed ahead of one line, read while the
@@ -47,9 +51,9 @@ struct Console {
   KeyReader keys;
   // What redirected input's line ends were, for the note at its end.
   LineEndWatch lineEnds;
-  // Whether the terminal rewraps its rows on a resize, once a resize has
-  // shown it.
-  std::optional<bool> terminalRewraps;
+  // What the terminal does with its rows on a resize, as its kind or a
+  // resize has shown it.
+  Reflow terminalReflow = Reflow::unknown;
   PrinterEcho& printer;
 };
 
