@@ -6,6 +6,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 CROSS_BUILD ?= build-armhf
 I386_BUILD ?= build-i386
+WINDOWS_BUILD ?= build-windows
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -27,6 +28,10 @@ TEST_PACKAGES += libmpfr-dev
 TEST_PACKAGES += tmux
 TEST_PACKAGES += cups-daemon cups-client cups-bsd
 TEST_PACKAGES += xterm rxvt-unicode stterm xvfb xdotool
+# xwd: what rxvt-unicode shows of its cursor (it answers nothing about it).
+TEST_PACKAGES += x11-apps
+# alacritty: its keypad Enter (drawn with software GL under Xvfb).
+TEST_PACKAGES += alacritty
 LINT_PACKAGES := $(BUILD_PACKAGES) clang-tidy clang-format
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang libclang-rt-14-dev
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev time
@@ -41,8 +46,12 @@ CROSS_ARCH_PACKAGES := libc6:armhf libstdc++6:armhf libvterm-dev:armhf libmpfr-d
 # archive; the tests run as they are (an x86-64 kernel runs 32-bit programs).
 I386_PACKAGES := g++-i686-linux-gnu googletest cmake ninja-build pkg-config
 I386_ARCH_PACKAGES := libc6:i386 libstdc++6:i386 libvterm-dev:i386 libmpfr-dev:i386
+# The Windows program cross-built with mingw-w64 (make windows), its suite run
+# under wine (make windows-check); GoogleTest built from its sources there.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix cmake ninja-build
+WINDOWS_TEST_PACKAGES := $(WINDOWS_PACKAGES) googletest wine wine64
 
-.PHONY: all run check deps configure build test exhaustive sanitize fuzz bench install package package-build dist lint cross i386 clean
+.PHONY: all run check deps configure build test exhaustive sanitize fuzz bench install package package-build dist lint cross i386 windows windows-check clean
 
 all: build
 
@@ -195,14 +204,34 @@ i386:
 	cmake --build $(I386_BUILD) --parallel $(JOBS) --target unit_tests
 	cd $(I386_BUILD) && $(CTEST) -LE exhaustive
 
-clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(CROSS_BUILD) $(I386_BUILD) $(PACKAGE_BUILD)
+# x86-64 Windows: $(WINDOWS_BUILD)/veskar.exe, one file, every library linked in.
+windows:
+	$(call install-packages,$(WINDOWS_PACKAGES))
+	$(call configure-build,$(WINDOWS_BUILD),-DCMAKE_TOOLCHAIN_FILE=cmake/windows.cmake $(CMAKE_FLAGS))
+	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS) --target veskar
+	@echo "$(WINDOWS_BUILD)/veskar.exe"
 
-# clang-tidy (checks in .clang-tidy) over the program's sources, and the
+# Its suite under wine, in a prefix of its own in the build (made at the first
+# run), wine's messages off. The prefix's server is stopped at the end.
+WINDOWS_PREFIX = $(abspath $(WINDOWS_BUILD))/wine-prefix
+windows-check:
+	$(call install-packages,$(WINDOWS_TEST_PACKAGES))
+	$(call configure-build,$(WINDOWS_BUILD),-DCMAKE_TOOLCHAIN_FILE=cmake/windows.cmake $(CMAKE_FLAGS))
+	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS) --target veskar unit_tests
+	@export WINEPREFIX=$(WINDOWS_PREFIX) WINEDEBUG=-all; \
+	[ -d "$$WINEPREFIX/drive_c" ] || wineboot -i >/dev/null 2>&1 || { echo "wine: the prefix $$WINEPREFIX could not be made" >&2; exit 1; }; \
+	status=0; (cd $(WINDOWS_BUILD) && $(CTEST) -L windows) || status=$$?; \
+	wineserver -k 2>/dev/null; exit $$status
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(CROSS_BUILD) $(I386_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD)
+
+# clang-tidy (checks in .clang-tidy) over the program's sources (the Windows
+# host's are not in this build: they need the Windows headers), and the
 # clang-format style (.clang-format) over every C++ file. clang-tidy's findings
 # go to standard output; its standard error only counts suppressed warnings.
 lint:
 	$(call install-packages,$(LINT_PACKAGES))
 	$(MAKE) --no-print-directory build
-	ls src/*/*.cpp src/main.cpp | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet 2>/dev/null
+	ls src/*/*.cpp src/main.cpp | grep -v '^src/win32/' | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet 2>/dev/null
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror

@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "\x1b[0 q\x1b[?25h",
                  Reflow::rewraps},
-        // It knows mode 1036 (DECRQM answers 0: not known): nothing set.
+        // It knows mode 1036 (DECRQM answers 0: not known): nothing set. Its
+        // cursor keeps its own shape: only shown again.
         Terminal{"Rxvt",
                  "rxvt-unicode-256color",
                  false,
@@ -141,7 +142,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {kPrimary, kIdentity},
                  "",
                  "",
-                 "\x1b[0 q\x1b[?25h",
+                 "\x1b[?25h",
+                 Reflow::toLineStart},
+        Terminal{"RxvtAsXterm",
+                 "xterm-256color",
+                 false,
+                 {"\x1b[?1;2c", "\x1b[>85;95;0c\x1b[?1036;0$y\x1b[?1;2c"},
+                 {kPrimary, kIdentity},
+                 "",
+                 "",
+                 "\x1b[?25h",
                  Reflow::toLineStart},
         Terminal{"Vte",
                  "xterm-256color",
@@ -166,6 +176,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "\x1b[0 q\x1b[?25h",
                  Reflow::unknown},
         Terminal{"LinuxConsole", "linux", false, {}, {}, "", "", "\x1b[?0c\x1b[?25h", Reflow::keepsRows},
+        // A VT102 too: no keypad mode, which would change nothing of its Enter.
+        Terminal{"Alacritty",
+                 "alacritty",
+                 false,
+                 {"\x1b[?6c"},
+                 {kPrimary},
+                 "",
+                 "",
+                 "\x1b[0 q\x1b[?25h",
+                 Reflow::rewraps},
         // An identity of none known (0, a VT100): no mode, and no kind.
         Terminal{"UnknownIdentity",
                  "xterm-256color",
@@ -189,6 +209,70 @@ INSTANTIATE_TEST_SUITE_P(
                  "\x1b[0 q\x1b[?25h",
                  Reflow::unknown}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// rxvt-unicode, by its name or by its answer, never gets a cursor shape,
+// also in insert mode; xterm gets both shapes.
+TEST(LearnsTerminal, RxvtKeepsItsOwnCursorShapeThroughTheLine) {
+  struct Case {
+    const char* term;
+    std::vector<std::string> answers;
+    bool shapes;
+  };
+  const Case cases[] = {
+      {"rxvt-unicode-256color", {"\x1b[?1;2c", "\x1b[>85;95;0c\x1b[?1;2c"}, false},
+      {"xterm", {"\x1b[?1;2c", "\x1b[>85;95;0c\x1b[?1;2c"}, false},
+      {"xterm", {"\x1b[?1;2c", "\x1b[>41;379;0c\x1b[?1;2c", "\x1b[?1;2c"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term + std::string(c.shapes ? " shaped" : " kept"));
+    test::MemoryHost host("", true, true);
+    host.style.askModes = true;
+    host.style.name = terminalNameFrom(c.term, false);
+    host.style.cursor = cursorStyleFor(host.style.name);
+    host.terminalAnswers.assign(c.answers.begin(), c.answers.end());
+    // Insert mode on and a character, shown before Enter.
+    host.queue("\x1b[2~1");
+    host.queuePause();
+    host.queue("\r");
+    Console console(host, test::unusedPrinter());
+    EXPECT_EQ(readLine(console, kSite), "1");
+    std::string echo;
+    for (const std::string& w : host.echoWrites) echo += w;
+    EXPECT_EQ(echo.find("\x1b[3 q") != std::string::npos, c.shapes) << echo;
+    EXPECT_EQ(echo.find("\x1b[1 q") != std::string::npos, c.shapes) << echo;
+  }
+}
+
+// An LF typed (Ctrl-J) does nothing but at alacritty, whose keypad Enter
+// sends it: there it accepts the line, also typed ahead of the answers.
+TEST(LearnsTerminal, LineFeedAcceptsOnlyWhereTheKeypadEnterSendsIt) {
+  struct Case {
+    const char* term;
+    const char* typed;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"alacritty", "1\n2\r", "1"},
+      {"xterm-256color", "1\n2\r", "12"},
+      {"rxvt-unicode", "1\n2\r", "12"},
+  };
+  for (const Case& c : cases) {
+    for (const bool ahead : {false, true}) {
+      SCOPED_TRACE(c.term + std::string(ahead ? ", typed ahead" : ""));
+      test::MemoryHost host("", true, true);
+      host.style.askModes = true;
+      host.style.name = terminalNameFrom(c.term, false);
+      if (ahead) {
+        host.terminalAnswers = {std::string(c.typed) + "\x1b[?6c"};
+      } else {
+        host.terminalAnswers = {"\x1b[?6c"};
+        host.queue(c.typed);
+      }
+      Console console(host, test::unusedPrinter());
+      EXPECT_EQ(readLine(console, kSite), c.line);
+    }
+  }
+}
 
 // Keys typed while the answers were awaited are kept, in their order.
 TEST(LearnsTerminal, KeysAmongTheAnswersAreKept) {

@@ -419,6 +419,31 @@ TEST_P(OnTerminal, SigintIsCtrlBreak) {
   expectEnd("ENTER A,B,C ? *Break*", "ENTER A,B,C ? 1,2*Break*", kBreakExitStatus);
 }
 
+// The screen alone: there the program's output holds it up once the test
+// stops reading it (redirected, the trace goes to a file and nothing does).
+class OnTerminalScreen : public OnTerminal {};
+
+INSTANTIATE_TEST_SUITE_P(Output, OnTerminalScreen, ::testing::Values(false),
+                         [](const auto&) { return std::string("OnTerminal"); });
+
+// A SIGINT in the middle of a long trace, the answer to the question after
+// it typed ahead: the run ends at that question all the same. The screen is
+// not read meanwhile, so the trace (far longer than the terminal's buffers)
+// holds the program up in a write until the signal has come.
+TEST_P(OnTerminalScreen, SigintDuringATraceEndsAtTheNextPrompt) {
+  start();
+  run_->type("1\r");
+  waitReading(kCoefficientPrompt);
+  run_->type("720,1,720\rn\r");
+  const auto deadline = std::chrono::steady_clock::now() + PtyRun::kDeadline;
+  while (!run_->heldUpWriting()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the program is not held up in its trace";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  run_->signal(SIGINT);
+  expectEnd("", "(Y/N) ? *Break*", kBreakExitStatus);
+}
+
 TEST_P(OnTerminal, NormalEndRestoresTheTerminal) {
   startAtCoefficients();
   EXPECT_FALSE(test::sameSettings(run_->termios(), run_->initialTermios()));

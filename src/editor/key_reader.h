@@ -60,7 +60,8 @@ struct CursorPosition {
 class KeyReader {
  public:
   // shortestAnswerWait: the floor of the wait for the terminal's answers.
-  explicit KeyReader(Host& host, std::chrono::milliseconds shortestAnswerWait = AnswerWait::kShortestAnswerWait);
+  explicit KeyReader(Host& host,
+                     std::chrono::milliseconds shortestAnswerWait = AnswerWait::kShortestAnswerWait);
 
   // Waits for the next key or event: never a timeout or a cursor report.
   InputEvent next();
@@ -86,10 +87,14 @@ class KeyReader {
   // next(); answers that come later are dropped there (their round trip
   // measured). Nothing is sent where standard input is not a terminal.
   std::vector<Key> answersTo(std::string_view questions);
+  // From now on an LF typed at the terminal is Enter (a terminal whose
+  // keypad Enter sends it, which no key tells apart from Ctrl-J).
+  void takeLineFeedAsEnter() { lineFeedIsEnter_ = terminal_; }
   const AnswerWait& answerWait() const { return answerWait_; }
 
  private:
   InputEvent take(int milliseconds);
+  InputEvent enterFromLineFeed(const InputEvent& in) const;
   InputEvent fromTerminal(int milliseconds);
   bool settle();
   // A key just decoded: when it answers an open question, its round trip.
@@ -106,6 +111,7 @@ class KeyReader {
   Host& host_;
   bool terminal_;
   bool dumb_;
+  bool lineFeedIsEnter_ = false;
   std::string bytes_;              // read, not yet decoded
   std::deque<InputEvent> events_;  // events that cut a sequence short, reported after it
   std::deque<InputEvent> held_;    // what came while an answer was awaited

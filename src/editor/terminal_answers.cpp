@@ -31,9 +31,19 @@
 //                           The keypad stays numeric there: its keys do what
 //                           is printed on them (digits with NumLock, movement
 //                           without, where the terminal tells them apart).
+//   alacritty (TERM alacritty*): no keyboard mode either. Its keypad's Enter
+//                           sends LF, as Ctrl-J does, in every mode it takes
+//                           (0.11: the application keypad, DECCKM, LNM,
+//                           modifyOtherKeys and the kitty keys change nothing
+//                           of it); an LF typed there accepts the line, so
+//                           Ctrl-J does too.
 // The cursor: CSI n SP q with n as DECRQSS reported it; CSI 0 SP q (the
 // terminal's default) where nothing answered; ESC [ ? 0 c on the Linux
-// console. Then CSI ? 25 h.
+// console. Then CSI ? 25 h. rxvt-unicode (TERM rxvt*, CSI > 85) gets no shape
+// at all, for the run or after it: it answers no question about its shape
+// (DECRQSS) or its blinking (its DECRQM 12 says reset whatever cursorBlink
+// says), and knows no sequence for its own default (CSI 0 SP q is a blinking
+// block there, also where its resources make it steady).
 //
 // What a resize does to the rows, by kind: terminal_reflow.cpp.
 #include "editor/terminal_answers.h"
@@ -47,6 +57,7 @@ namespace {
 
 constexpr unsigned kXterm = 41;
 constexpr unsigned kTmux = 84;
+constexpr unsigned kRxvt = 85;
 constexpr unsigned kVt102 = 6;
 
 bool isTmux(TerminalName name, const TerminalAnswers& a) {
@@ -121,12 +132,14 @@ TerminalModes chooseTerminalModes(TerminalName name, const TerminalAnswers& answ
     m.set += "\x1b[?1036h";
     m.reset += "\x1b[?1036l";
   }
-  if (name == TerminalName::linuxConsole) {
-    m.cursorRestore = restoreCursorSequence(CursorStyle::linuxConsole);
-  } else {
+  m.cursor = answers.identity == kRxvt ? CursorStyle::terminalsOwn : cursorStyleFor(name);
+  if (m.cursor == CursorStyle::xterm) {
     m.cursorRestore = "\x1b[" + std::to_string(answers.cursorStyle.value_or(0)) + " q";
     m.cursorRestore += kShowCursor;
+  } else {
+    m.cursorRestore = restoreCursorSequence(m.cursor);
   }
+  m.lineFeedAccepts = name == TerminalName::alacritty;
   m.reflow = reflowOf(name, answers);
   return m;
 }

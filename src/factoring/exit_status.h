@@ -21,7 +21,9 @@ struct ExitStatus {
 
 // A run-time error's status: its number, with the error's own text as the
 // meaning.
-constexpr ExitStatus errorStatus(ErrorNumber error) { return {static_cast<int>(error), errorText(error), error}; }
+constexpr ExitStatus errorStatus(ErrorNumber error) {
+  return {static_cast<int>(error), errorText(error), error};
+}
 
 // A command line the program does not take.
 inline constexpr int kUsageExitStatus = 2;

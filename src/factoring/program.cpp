@@ -11,7 +11,8 @@
 
 namespace veskar {
 
-int runVeskar(Host& host, PrinterDevice& printerDevice, std::optional<std::chrono::milliseconds> shortestAnswerWait) {
+int runVeskar(Host& host, PrinterDevice& printerDevice,
+              std::optional<std::chrono::milliseconds> shortestAnswerWait) {
   setArithmeticEnvironment();
   host.beginRun();
   // The printer is only configured here; it opens at its first byte.

@@ -8,9 +8,12 @@
 
 namespace veskar {
 
-// Which sequences set the cursor's shape: xterm's (DECSCUSR) or the Linux
-// console's.
-enum class CursorStyle : std::uint8_t { xterm, linuxConsole };
+// Which sequences set the cursor's shape: xterm's (DECSCUSR), the Linux
+// console's, or none: the terminal's own shape is never changed where no
+// sequence can give it back (rxvt-unicode answers no question about its
+// shape or blinking, and draws DECSCUSR 0 as a blinking block whatever its
+// resources say).
+enum class CursorStyle : std::uint8_t { xterm, linuxConsole, terminalsOwn };
 
 // What the environment names the terminal as.
 enum class TerminalName : std::uint8_t {
@@ -35,12 +38,27 @@ constexpr TerminalName terminalNameFrom(std::string_view term, bool tmuxSet) {
   return TerminalName::unknown;
 }
 
+// The shape sequences a terminal of that name takes.
+constexpr CursorStyle cursorStyleFor(TerminalName name) {
+  if (name == TerminalName::linuxConsole) return CursorStyle::linuxConsole;
+  if (name == TerminalName::rxvt) return CursorStyle::terminalsOwn;
+  return CursorStyle::xterm;
+}
+
 // Outside line reading the cursor is hidden; at the end of the run the
 // terminal gets its own shape back and a visible cursor.
 inline constexpr std::string_view kShowCursor = "\x1b[?25h";
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view restoreCursorSequence(CursorStyle style) {
-  return style == CursorStyle::linuxConsole ? "\x1b[?0c\x1b[?25h" : "\x1b[0 q\x1b[?25h";
+  switch (style) {
+    case CursorStyle::linuxConsole:
+      return "\x1b[?0c\x1b[?25h";
+    case CursorStyle::terminalsOwn:
+      return kShowCursor;
+    case CursorStyle::xterm:
+      break;
+  }
+  return "\x1b[0 q\x1b[?25h";
 }
 
 struct DisplayStyle {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/display_style.h"
+
 namespace veskar {
 
 // What a terminal does with its rows and its cursor when its width changes,
@@ -25,9 +27,13 @@ enum class Reflow : std::uint8_t {
 };
 
 struct TerminalModes {
-  std::string set;                  // sent when the run takes the terminal and when it continues
-  std::string reset;                // sent at every end and stop: what the user had
-  std::string cursorRestore;        // the user's cursor shape, and the cursor shown
+  std::string set;            // sent when the run takes the terminal and when it continues
+  std::string reset;          // sent at every end and stop: what the user had
+  std::string cursorRestore;  // the user's cursor shape, and the cursor shown
+  CursorStyle cursor = CursorStyle::xterm;  // the shape sequences the line display sends
+  // The keypad's Enter arrives as LF, the byte of Ctrl-J, whatever mode the
+  // keypad is in: an LF typed there accepts the line.
+  bool lineFeedAccepts = false;
   Reflow reflow = Reflow::unknown;  // where the terminal's kind says
 };
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 #include "posix/signals.h"
@@ -144,6 +145,9 @@ struct termios rawFrom(const struct termios& t) {
   return raw;
 }
 
+// Runs wherever the run is (SIGINT is never blocked outside the wait for
+// input's check of the flags): a break sent while the program computes or
+// writes is kept, and comes before whatever input is read or waiting.
 extern "C" void onInterrupt(int) { breakSignalled = 1; }
 extern "C" void onResize(int) { resizeSignalled = 1; }
 
@@ -207,12 +211,13 @@ void closeWakePipe() {
   }
 }
 
-void install(int sig, void (*handler)(int), struct sigaction* previous) {
+// No SA_RESTART unless flags say so: a waiting read returns, so that the
+// event is seen.
+void install(int sig, void (*handler)(int), struct sigaction* previous, int flags = 0) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigfillset(&sa.sa_mask);
-  // No SA_RESTART: a waiting read returns, so that the event is seen.
-  sa.sa_flags = 0;
+  sa.sa_flags = flags;
   ::sigaction(sig, &sa, previous);
 }
 
@@ -233,7 +238,9 @@ TerminalHold::TerminalHold(const TerminalSetup& setup) {
   state.keyboardModes.assign({});
   state.keyboardReset.assign({});
 
-  install(SIGINT, onInterrupt, &state.previousInterrupt);
+  // The system calls it comes in the middle of go on (the wait for input
+  // returns all the same: ppoll is never restarted).
+  install(SIGINT, onInterrupt, &state.previousInterrupt, SA_RESTART);
   // A closed output pipe must not end the run without the program end.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -252,14 +259,18 @@ TerminalHold::TerminalHold(const TerminalSetup& setup) {
     install(SIGCONT, onContinue, &state.previousCont);
     install(SIGTSTP, onStop, &state.previousTstp);
   }
-  // SIGINT and SIGWINCH are let in only while waiting for input
-  // (waitForInput): they cannot slip in between a look at the flags and the
-  // wait. SIGCONT must set the modes at once, wherever the run is: it is never
-  // blocked, and its wake-up pipe ends a wait that began just before it.
-  const sigset_t events = signalSet({SIGINT, SIGWINCH});
-  ::pthread_sigmask(SIG_BLOCK, &events, &state.previousMask);
-  const sigset_t cont = signalSet({SIGCONT});
-  ::pthread_sigmask(SIG_UNBLOCK, &cont, nullptr);
+  // SIGWINCH is let in only while waiting for input (waitForInput): it
+  // cannot slip in between a look at the flags and the wait. SIGINT is let
+  // in everywhere but there: blocked like SIGWINCH, a break sent while the
+  // program was busy would wait until a wait found no input ready (one that
+  // finds input returns with the mask back and the signal still pending),
+  // and with the next answers already read, never come. SIGCONT must set the
+  // modes at once, wherever the run is: it is never blocked, and its wake-up
+  // pipe ends a wait that began just before it.
+  const sigset_t resize = signalSet({SIGWINCH});
+  ::pthread_sigmask(SIG_BLOCK, &resize, &state.previousMask);
+  const sigset_t always = signalSet({SIGINT, SIGCONT});
+  ::pthread_sigmask(SIG_UNBLOCK, &always, nullptr);
   state.waitMask = state.previousMask;
   sigdelset(&state.waitMask, SIGINT);
   sigdelset(&state.waitMask, SIGWINCH);
@@ -313,6 +324,16 @@ int waitForInput(int fd, int milliseconds) {
     milliseconds / 1000, (milliseconds % 1000) * 1000000L
   };
   const sigset_t* mask = state.taken ? &state.waitMask : nullptr;
+  std::optional<ScopedSignalMask> interrupt;
+  if (state.taken) {
+    // A break that came since the flags were looked at must cut the wait
+    // short: held back from here, it is let in by the wait, or seen now.
+    interrupt.emplace(SIG_BLOCK, signalSet({SIGINT}));
+    if (breakSignalled) {
+      errno = EINTR;
+      return -1;
+    }
+  }
   for (;;) {
     struct pollfd p[2] = {{fd, POLLIN, 0}, {state.taken ? state.wakeRead : -1, POLLIN, 0}};
     const int ready = ::ppoll(p, 2, milliseconds < 0 ? nullptr : &limit, mask);

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// A command run in a real X terminal (xterm, rxvt-unicode or st) on a private
+// A command run in a real X terminal (xterm, rxvt-unicode, st or alacritty,
+// the last with software GL) on a private
 // X server (Xvfb), for what only the terminal itself does: its own key
 // encoding, its answers, and a terminal that does not rewrap its lines on a
 // resize. Keys go in through the X server (xdotool, as if typed on the
 // keyboard); the screen is read back by replaying the terminal's log (every
 // byte the command wrote: xterm's -lf, st's -o) through libvterm. rxvt-unicode
-// keeps no log: its screen is not read back, and its tests look at what the
-// command leaves in a file. A resize is replayed at the point of the log where
+// and alacritty keep no log: their screen is not read back, and their tests
+// look at what the command leaves in a file. A resize is replayed at the point of the log where
 // it happened, so resize only while the program is idle.
 //
 // Where X cannot start (no Xvfb, terminal or xdotool, or a server that
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,7 @@
 
 namespace veskar::test {
 
-enum class X11Terminal { xterm, urxvt, st };
+enum class X11Terminal { xterm, urxvt, st, alacritty };
 
 // The terminal's program name.
 const char* programOf(X11Terminal terminal);
@@ -36,7 +38,7 @@ struct XtermOptions {
   int cols = 80;
   int rows = 25;
   std::vector<std::string> env;        // NAME=VALUE for xterm and the command
-  std::vector<std::string> resources;  // X resources for xterm (-xrm); others take none
+  std::vector<std::string> resources;  // X resources for xterm and rxvt-unicode (-xrm); st takes none
 };
 
 class XtermSession {
@@ -68,6 +70,15 @@ class XtermSession {
 
   // The process running the given executable under xterm; -1 when none.
   pid_t find(const std::string& executable);
+  // The window's distinct pictures (its pixels, as xwd dumps them) seen
+  // over the time given, taken every few tens of milliseconds: one where
+  // nothing moves, two where the cursor blinks. Empty without xwd.
+  std::set<std::string> looks(std::chrono::milliseconds span);
+  // The looks once the window has settled: the first that two spans in a
+  // row agree on (a terminal draws a change some time after it took it).
+  // Empty when none do within a few tries.
+  std::set<std::string> settledLooks(std::chrono::milliseconds span);
+
   // Whether xterm has ended (its command ended).
   bool ended();
   // What the terminal wrote to its standard error so far.
