@@ -107,6 +107,23 @@ InputEvent KeyReader::fromTerminal(int milliseconds) {
   }
 }
 
+void KeyReader::discardPending() {
+  host_.discardPendingInput();
+  // Only a terminal's keys are ever held here; redirected input is never
+  // dropped.
+  if (!terminal_) return;
+  bytes_.clear();
+  events_.clear();
+  held_.clear();
+}
+
+void KeyReader::waitForAnyKey() {
+  for (;;) {
+    const InputEvent in = next();
+    if (in.kind != InputEvent::Kind::resized && in.kind != InputEvent::Kind::continued) return;
+  }
+}
+
 bool KeyReader::pending() { return !held_.empty() || (terminal_ ? settle() : host_.inputPending()); }
 
 // Reads what is waiting without blocking, until a whole key or an event
