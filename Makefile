@@ -3,6 +3,7 @@
 # Debian packages it needs (as root; otherwise it prints the apt-get line).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 CROSS_BUILD ?= build-armhf
 I386_BUILD ?= build-i386
@@ -51,7 +52,7 @@ I386_ARCH_PACKAGES := libc6:i386 libstdc++6:i386 libvterm-dev:i386 libmpfr-dev:i
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix cmake ninja-build
 WINDOWS_TEST_PACKAGES := $(WINDOWS_PACKAGES) googletest wine wine64
 
-.PHONY: all run check deps configure build test exhaustive sanitize fuzz bench install package package-build dist lint cross i386 windows windows-check clean
+.PHONY: all run check deps configure build test exhaustive sanitize tsan fuzz bench install package package-build dist lint cross i386 windows windows-check clean
 
 all: build
 
@@ -122,6 +123,15 @@ sanitize:
 	$(call configure-build,$(ASAN_BUILD),-DVESKAR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS))
 	cmake --build $(ASAN_BUILD) --parallel $(JOBS)
 	cd $(ASAN_BUILD) && $(CTEST) -LE exhaustive
+
+# The pipe writer's two threads and the printer tests under ThreadSanitizer:
+# only the program and the binary of those tests are built.
+TSAN_TESTS := PipeWriter|PrinterDevice|PrinterCommand|FailingCommand
+tsan:
+	$(call install-packages,$(TEST_PACKAGES))
+	$(call configure-build,$(TSAN_BUILD),-DVESKAR_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS))
+	cmake --build $(TSAN_BUILD) --parallel $(JOBS) --target veskar posix_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 $(CTEST) -R '$(TSAN_TESTS)'
 
 # libFuzzer targets (fuzz/) in a clang build of their own, FUZZ_SECONDS each.
 fuzz:
