@@ -176,15 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         Terminal{"LinuxConsole", "linux", false, {}, {}, "", "", "\x1b[?0c\x1b[?25h", false},
         // A VT102 too: no keypad mode, which would change nothing of its Enter.
-        Terminal{"Alacritty",
-                 "alacritty",
-                 false,
-                 {"\x1b[?6c"},
-                 {kPrimary},
-                 "",
-                 "",
-                 "\x1b[0 q\x1b[?25h",
-                 false},
+        Terminal{
+            "Alacritty", "alacritty", false, {"\x1b[?6c"}, {kPrimary}, "", "", "\x1b[0 q\x1b[?25h", false},
         // An identity of none known (0, a VT100): no mode, and no kind.
         Terminal{"UnknownIdentity",
                  "xterm-256color",

@@ -11,9 +11,9 @@
 namespace veskar {
 
 struct TerminalModes {
-  std::string set;            // sent when the run takes the terminal and when it continues
-  std::string reset;          // sent at every end and stop: what the user had
-  std::string cursorRestore;  // the user's cursor shape, and the cursor shown
+  std::string set;                          // sent when the run takes the terminal and when it continues
+  std::string reset;                        // sent at every end and stop: what the user had
+  std::string cursorRestore;                // the user's cursor shape, and the cursor shown
   CursorStyle cursor = CursorStyle::xterm;  // the shape sequences the line display sends
   // The keypad's Enter arrives as LF, the byte of Ctrl-J, whatever mode the
   // keypad is in: an LF typed there accepts the line.
