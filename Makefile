@@ -28,11 +28,18 @@ TEST_PACKAGES += tmux
 TEST_PACKAGES += cups-daemon cups-client cups-bsd
 TEST_PACKAGES += xterm rxvt-unicode stterm xvfb xdotool
 LINT_PACKAGES := $(BUILD_PACKAGES) clang-tidy clang-format
-FUZZ_PACKAGES := $(BUILD_PACKAGES) clang libclang-rt-14-dev
+FUZZ_PACKAGES := $(BUILD_PACKAGES) clang
+# clang's runtime (libFuzzer, the sanitizers) is named after clang's major
+# version, which differs between releases (14 on bookworm, 19 on trixie): it
+# is installed after clang, under the name of the clang++ that came.
+CLANG_MAJOR = $$(clang++ --version | sed -n '1s/.*clang version \([0-9]*\).*/\1/p')
+install-clang-runtime = @tools/install-packages.sh libclang-rt-$(CLANG_MAJOR)-dev
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev time
 # The scripts of bench/: instruction counts, and the comparison with gp.
 BENCH_PACKAGES += valgrind pari-gp
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev lintian man-db groff-base mandoc
+# A fresh Debian SUITE in a chroot (make chroot-check).
+CHROOT_PACKAGES := debootstrap git
 # The armhf cross build run under qemu-user (make cross); its libraries come
 # from the armhf architecture of the same archive.
 CROSS_PACKAGES := g++-arm-linux-gnueabihf qemu-user googletest cmake ninja-build pkg-config
@@ -42,7 +49,7 @@ CROSS_ARCH_PACKAGES := libc6:armhf libstdc++6:armhf libvterm-dev:armhf libmpfr-d
 I386_PACKAGES := g++-i686-linux-gnu googletest cmake ninja-build pkg-config
 I386_ARCH_PACKAGES := libc6:i386 libstdc++6:i386 libvterm-dev:i386 libmpfr-dev:i386
 
-.PHONY: all run check deps configure build test exhaustive sanitize fuzz bench install package package-build dist lint cross i386 clean
+.PHONY: all run check deps configure build test exhaustive sanitize fuzz bench install package package-build dist lint cross i386 chroot-check clean
 
 all: build
 
@@ -63,6 +70,7 @@ endef
 # Every package of every target, for a developer's machine.
 deps:
 	$(call install-packages,$(sort $(TEST_PACKAGES) $(LINT_PACKAGES) $(FUZZ_PACKAGES) $(BENCH_PACKAGES) $(PACKAGE_PACKAGES)))
+	$(install-clang-runtime)
 
 # $(call configure-build,DIR,FLAGS): configures DIR again whenever FLAGS
 # differ from the last ones or a package was installed or removed since, so
@@ -117,6 +125,7 @@ sanitize:
 # libFuzzer targets (fuzz/) in a clang build of their own, FUZZ_SECONDS each.
 fuzz:
 	$(call install-packages,$(FUZZ_PACKAGES))
+	$(install-clang-runtime)
 	$(call configure-build,$(FUZZ_BUILD),-DCMAKE_CXX_COMPILER=clang++ -DVESKAR_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS))
 	cmake --build $(FUZZ_BUILD) --parallel $(JOBS) --target fuzz_targets
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
@@ -130,8 +139,12 @@ bench:
 	bench/against_gp.sh $(BUILD)/veskar
 
 # The stripped program, its man page and its copyright file under PREFIX
-# (GNU install directories; DESTDIR is honoured).
-install: build
+# (GNU install directories; DESTDIR is honoured). Only what is installed is
+# built, with the packages make run needs: not the suite.
+install:
+	$(call install-packages,$(BUILD_PACKAGES))
+	@$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD) --parallel $(JOBS) --target veskar docs
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 # A Debian package of the same files under /usr,
@@ -194,6 +207,14 @@ i386:
 	$(call configure-build,$(I386_BUILD),-DCMAKE_TOOLCHAIN_FILE=cmake/i386.cmake $(CMAKE_FLAGS))
 	cmake --build $(I386_BUILD) --parallel $(JOBS) --target unit_tests
 	cd $(I386_BUILD) && $(CTEST) -LE exhaustive
+
+# The last commit tried as a newcomer on a fresh SUITE (trixie, bookworm, ...):
+# make run with the README's session, then make check, in a minbase chroot
+# with only make and git (tools/chroot-check.sh; AS_USER=1 also as a user).
+SUITE ?= trixie
+chroot-check:
+	$(call install-packages,$(CHROOT_PACKAGES))
+	tools/chroot-check.sh $(SUITE)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(CROSS_BUILD) $(I386_BUILD) $(PACKAGE_BUILD)
