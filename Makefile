@@ -151,11 +151,14 @@ install:
 # $(PACKAGE_BUILD)/veskar_<version>_<arch>.deb, checked by lintian. Built as
 # the distribution builds its own, with every hardening flag dpkg-buildflags
 # gives (CMake reads neither CPPFLAGS nor LDFLAGS by itself), and
-# reproducibly: every time stamp in it is the last commit's (or, outside a
-# git checkout, the changelog's date).
+# reproducibly: every time stamp in it is the last commit's, read from git in
+# a checkout and from packaging/commit-time in a release archive (git archive
+# writes it there), so that both give the same bytes; elsewhere the
+# changelog's date.
 PACKAGE_BUILD ?= build-package
 export DEB_BUILD_MAINT_OPTIONS ?= hardening=+all
 SOURCE_DATE_EPOCH ?= $(shell { [ -e .git ] && git log -1 --format=%ct 2>/dev/null; } || \
+  grep -x '[0-9][0-9]*' packaging/commit-time || \
   date -d "$$(sed -n 's/^ -- .*>  //p' packaging/changelog.in)" +%s)
 PACKAGE_FLAGS = -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_CXX_FLAGS="$(shell dpkg-buildflags --get CPPFLAGS 2>/dev/null) $(shell dpkg-buildflags --get CXXFLAGS 2>/dev/null)" \
