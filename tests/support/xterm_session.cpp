@@ -207,8 +207,8 @@ void XtermSession::start(const XtermOptions& o) {
   xterm_ = spawn(argv, env_, -1, dir_ + "/xterm.err");
   screen_ = std::make_unique<VtermScreen>(o.rows, o.cols);
   if (!findWindow()) {
-    unavailable_ = std::string("no ") + programOf(o.terminal) +
-                   " window: " + fileText(dir_ + "/xterm.err") + "\nXvfb on " + display_ +
+    unavailable_ = std::string("no ") + programOf(o.terminal) + " window: " + fileText(dir_ + "/xterm.err") +
+                   "\nXvfb on " + display_ +
                    (::waitpid(server_, nullptr, WNOHANG) == 0 ? " runs: " : " has ended: ") +
                    fileText(dir_ + "/xvfb.err");
   }
