@@ -27,6 +27,8 @@ TEST_PACKAGES += libmpfr-dev
 TEST_PACKAGES += tmux
 TEST_PACKAGES += cups-daemon cups-client cups-bsd
 TEST_PACKAGES += xterm rxvt-unicode stterm xvfb xdotool
+# xwd: what rxvt-unicode shows of its cursor (it answers nothing about it).
+TEST_PACKAGES += x11-apps
 LINT_PACKAGES := $(BUILD_PACKAGES) clang-tidy clang-format
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang
 # clang's runtime (libFuzzer, the sanitizers) is named after clang's major

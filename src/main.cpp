@@ -3,12 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "console/runtime.h"
+#include "editor/visible_text.h"
 #include "factoring/exit_status.h"
 #include "factoring/program.h"
 #include "factoring/usage.h"
@@ -40,8 +40,10 @@ int main(int argc, char** argv) {
                                   "\nMIT License: free to use, copy, modify and distribute; NO WARRANTY.\n";
       return writeInfo(version, start.outputWasClosed);
     }
-    std::fprintf(stderr, "veskar: unexpected argument '%s' (try --help)\n",
-                 veskar::unexpectedArgument(argc, argv));
+    // Quoted with what a terminal would act on escaped.
+    veskar::writeAll(STDERR_FILENO, "veskar: unexpected argument \"" +
+                                        veskar::visibleText(veskar::unexpectedArgument(argc, argv)) +
+                                        "\" (try --help)\n");
     return veskar::kUsageExitStatus;
   }
 

@@ -69,5 +69,18 @@ TEST(AnswerWait, EachKindOfAnswerHasItsOwnQuestions) {
   EXPECT_EQ(wait.wait(), milliseconds(6000));
 }
 
+// A lowered floor (the slow-link test's program) keeps the rule above it.
+TEST(AnswerWait, ALoweredFloorStillFollowsTheRoundTrip) {
+  AnswerWait wait(milliseconds(250));
+  const auto start = AnswerWait::Clock::time_point{};
+  EXPECT_EQ(wait.wait(), milliseconds(250));
+  wait.asked(AnswerTopic::cursorPosition, start);
+  wait.answered(AnswerTopic::cursorPosition, start + milliseconds(40));
+  EXPECT_EQ(wait.wait(), milliseconds(250));
+  wait.asked(AnswerTopic::cursorPosition, start + milliseconds(100));
+  wait.answered(AnswerTopic::cursorPosition, start + milliseconds(475));
+  EXPECT_EQ(wait.wait(), milliseconds(1500));
+}
+
 }  // namespace
 }  // namespace veskar

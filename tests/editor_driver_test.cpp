@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "support/raised_error.h"
-#include "support/unused_printer.h"
 #include "support/vterm_screen.h"
 #include "twins/memory_host.h"
+#include "twins/unused_printer.h"
 
 namespace veskar {
 namespace {
@@ -232,9 +233,81 @@ TEST(TypedAhead, BatchIsShownBeforeBytesThatMakeNoKey) {
   }
 }
 
-// A lone Ctrl-D asks the terminal for its cursor position; the answer is
-// swallowed and Ctrl-D typed, no answer in time is the end of input.
-TEST(LoneCtrlD, AnsweredIsTypedAndTheAnswerSwallowed) {
+// A lone Ctrl-D (one that comes after a pause, as the owner of a terminal
+// whose other end is gone sends it) asks the terminal for its cursor
+// position: an answer is swallowed and Ctrl-D typed, no answer in time is the
+// end of input for good. Ctrl-D among other keys, or in redirected input, is
+// typed without asking.
+struct LoneCtrlDCase {
+  const char* name;
+  bool inputIsConsole;
+  bool outputIsConsole;
+  std::vector<std::string> bursts;  // with a pause between each and the next
+  // The terminal's answers in turn ("": none in time). With output
+  // redirected, the first key asks where the line starts.
+  std::deque<std::string> cursorAnswers;
+  std::optional<std::string> accepted;  // nullopt: Input past end of file
+  bool asks;
+};
+
+TEST(LoneCtrlD, AsksTheTerminalWhetherItIsStillThere) {
+  const std::string kAnswer = "\x1b[3;17R";
+  const LoneCtrlDCase cases[] = {
+      {"answered: typed, the answer swallowed", true, true, {"1", "\x04", "\r"}, {kAnswer}, "1\x04", true},
+      {"unanswered: the end of input", true, true, {"1", "\x04", "2\r"}, {""}, std::nullopt, true},
+      {"unanswered, output redirected", true, false, {"1", "\x04", "2\r"}, {"", ""}, std::nullopt, true},
+      {"asked again after an earlier request went unanswered",
+       true,
+       false,
+       {"1", "\x04", "\r"},
+       {"", kAnswer},
+       "1\x04",
+       true},
+      {"within a burst: typed without asking",
+       true,
+       true,
+       {"1\x04"
+        "2\r"},
+       {},
+       "1\x04"
+       "2",
+       false},
+      {"redirected input never asks", false, true, {"1\x04\r"}, {}, "1\x04", false},
+  };
+  for (const LoneCtrlDCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryHost host({}, c.inputIsConsole, c.outputIsConsole);
+    Console console(host, test::unusedPrinter());
+    console.screen.writeText("ENTER A,B,C ? ");
+    for (std::size_t i = 0; i < c.bursts.size(); ++i) {
+      if (i > 0) host.queuePause();
+      host.queue(c.bursts[i]);
+    }
+    host.cursorAnswers = c.cursorAnswers;
+    std::string accepted;
+    const std::optional<RunTimeError> error = test::raisedError([&] { accepted = readLine(console, kSite); });
+    if (c.accepted) {
+      EXPECT_FALSE(error);
+      EXPECT_EQ(accepted, *c.accepted);
+      EXPECT_EQ(host.inputEnds, 0);
+    } else {
+      ASSERT_TRUE(error);
+      EXPECT_EQ(error->number, ErrorNumber::inputPastEnd);
+      EXPECT_EQ(host.inputEnds, 1);
+    }
+    EXPECT_TRUE(host.cursorAnswers.empty()) << "every scripted answer was asked for";
+    // The request goes to the terminal, never into redirected output.
+    const std::string& terminal = c.outputIsConsole ? host.out : host.echo;
+    EXPECT_EQ(terminal.find("\x1b[6n") != std::string::npos, c.asks);
+    if (!c.outputIsConsole) {
+      EXPECT_EQ(host.out.find("\x1b[6n"), std::string::npos);
+    }
+  }
+}
+
+// The answered case as the terminal shows it: the answer leaves no trace on
+// the line, Ctrl-D shows as its console character.
+TEST(LoneCtrlD, AnsweredShowsAsItsCharacterAndNoAnswer) {
   AtPrompt p("1");
   p.host.cursorAnswers = {"\x1b[3;17R"};
   p.host.queuePause();
@@ -242,64 +315,7 @@ TEST(LoneCtrlD, AnsweredIsTypedAndTheAnswerSwallowed) {
   p.host.queuePause();
   p.host.queue("\r");
   EXPECT_EQ(p.read(), "1\x04");
-  EXPECT_NE(p.host.out.find("\x1b[6n"), std::string::npos);
   EXPECT_EQ(p.screen().row(0), "ENTER A,B,C ? 1\u2666");
-  EXPECT_EQ(p.host.inputEnds, 0);
-}
-
-TEST(LoneCtrlD, UnansweredIsTheEndOfInputForGood) {
-  for (const bool outputIsConsole : {true, false}) {
-    AtPrompt p("1", outputIsConsole);
-    // With output redirected the first key asks where the line starts.
-    p.host.cursorAnswers = outputIsConsole ? std::deque<std::string>{""} : std::deque<std::string>{"", ""};
-    p.host.queuePause();
-    p.host.queue("\x04");
-    p.host.queuePause();
-    p.host.queue("2\r");
-    try {
-      p.read();
-      FAIL() << "the read went on";
-    } catch (const RunTimeError& e) {
-      EXPECT_EQ(e.number, ErrorNumber::inputPastEnd);
-    }
-    EXPECT_EQ(p.host.inputEnds, 1);
-    // The request goes to the terminal, never into redirected output.
-    EXPECT_NE((outputIsConsole ? p.host.out : p.host.echo).find("\x1b[6n"), std::string::npos);
-    if (!outputIsConsole) {
-      EXPECT_EQ(p.host.out, "ENTER A,B,C ? ");
-    }
-  }
-}
-
-// A terminal that left one request unanswered is still asked about a lone
-// Ctrl-D: its answer then keeps the run going.
-TEST(LoneCtrlD, AskedAgainAfterAnEarlierRequestWentUnanswered) {
-  AtPrompt p("1", false);
-  // The first key asks where the line starts: no answer to that one.
-  p.host.cursorAnswers = {"", "\x1b[3;17R"};
-  p.host.queuePause();
-  p.host.queue("\x04");
-  p.host.queuePause();
-  p.host.queue("\r");
-  EXPECT_EQ(p.read(), "1\x04");
-  EXPECT_EQ(p.host.inputEnds, 0);
-  EXPECT_TRUE(p.host.cursorAnswers.empty());
-}
-
-TEST(LoneCtrlD, WithinABurstIsTypedWithoutAsking) {
-  AtPrompt p(
-      "1\x04"
-      "2\r");
-  EXPECT_EQ(p.read(),
-            "1\x04"
-            "2");
-  EXPECT_EQ(p.host.out.find("\x1b[6n"), std::string::npos);
-}
-
-TEST(LoneCtrlD, RedirectedInputNeverAsks) {
-  MemoryHost host("1\x04\r", false, true);
-  EXPECT_EQ(readFrom(host), "1\x04");
-  EXPECT_EQ(host.out.find("\x1b[6n"), std::string::npos);
 }
 
 TEST(TypedAhead, BatchPast255IsRefusedWholeWithOneBell) {

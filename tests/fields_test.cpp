@@ -288,6 +288,26 @@ TEST(ParseLineRounding, DigitsCutAndDoubleStep) {
   });
 }
 
+// The power of ten is clamped before it is applied; the clamp may change no
+// result. With at most 18 kept digits every scale from 39 up overflows
+// ("1E39" above) and every one from -64 down gives 0, and the scale clamped
+// is the sum of the exponent and the point's place. The values were worked
+// out apart from the program (the exact decimal rounded to the nearest
+// single).
+TEST(ParseLineNumbers, ExponentClampChangesNoResult) {
+  const std::string kNines(18, '9');
+  expectNumbers({
+      // 999999999999999999E-63 is 1.0E-45 and less: over half the least
+      // subnormal; at -64 every 18-digit mantissa is under half of it.
+      {kNines + "E-63", {0x1p-149f}},
+      {kNines + "E-64", {0}},
+      {kNines + "E-2147483649", {0}},
+      // An exponent past the clamp, brought back by the point's place.
+      {"0." + std::string(60, '0') + "1E99", {0x1.2ced32p+126f}},
+      {"1" + std::string(60, '0') + "E-98", {0x1.b38fb8p-127f}},
+  });
+}
+
 TEST(ParseLineNumbers, PathologicalLengthsStaySafe) {
   const std::string nines(100000, '9');
   const std::string zeros(100000, '0');

@@ -117,6 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"KittyAltA", "\x1b[97;3u", byte('a', kAlt), 0},
         DecodeCase{"KittyShiftTab", "\x1b[9;2u", named(K::shiftTab), 0},
         DecodeCase{"ModifyOtherKeysCtrlQ", "\x1b[27;5;113~", byte(17), 0},
+        // Ctrl with a key that is not a letter folds as the terminal's own
+        // control codes do; a letter beyond ASCII (U+0161) folds into nothing.
+        DecodeCase{"KittyCtrlThreeIsEsc", "\x1b[51;5u", byte(27), 0},
+        DecodeCase{"ModifyOtherKeysCtrlEnterIsLineFeed", "\x1b[27;5;13~", byte(10), 0},
+        DecodeCase{"KittyCtrlLetterBeyondAsciiIsNoKey", "\x1b[353;5u", named(K::unknown), 0},
         DecodeCase{"Utf8TwoBytes", "\xc3\xa9", Key{K::text, 0x82, 0}, 0},
         DecodeCase{"Utf8ThreeBytes", "\xe2\x96\x91", Key{K::text, 0xB0, 0}, 0},
         DecodeCase{"AltUtf8", "\x1b\xc3\xa9", Key{K::text, 0x82, kAlt}, 0}),
@@ -258,82 +263,6 @@ TEST(KeyDecoder, WithoutUtf8EveryHighByteIsACharacter) {
   EXPECT_EQ(d.key, byte(0xC3));
   EXPECT_EQ(d.length, 1u);
 }
-
-TEST(KeyTable, BindsControlBytesToTheirKeys) {
-  struct Row {
-    unsigned char code;
-    EditAction action;
-  };
-  const Row rows[] = {
-      {1, A::typeChar},      {4, A::typeChar},    {15, A::typeChar},  {16, A::typeChar},  {17, A::typeChar},
-      {19, A::typeChar},     {22, A::typeChar},   {26, A::typeChar},  {13, A::accept},    {29, A::left},
-      {28, A::right},        {11, A::home},       {14, A::end},       {2, A::wordLeft},   {6, A::wordRight},
-      {8, A::backspace},     {5, A::deleteToEnd}, {27, A::clearLine}, {21, A::clearLine}, {9, A::tab},
-      {18, A::toggleInsert}, {10, A::lineFeed},   {3, A::breakKey},   {30, A::bell},      {31, A::bell},
-      {7, A::bell},          {12, A::bell},       {' ', A::typeChar}, {'~', A::typeChar}, {127, A::typeChar},
-      {200, A::typeChar},    {0, A::bell},        {20, A::none},      {23, A::typeChar},  {24, A::typeChar},
-      {25, A::typeChar},
-  };
-  for (const Row& row : rows) EXPECT_EQ(actionForByte(row.code), row.action) << int(row.code);
-}
-
-struct ActionCase {
-  const char* name;
-  Key key;
-  EditAction action;
-};
-
-void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
-
-class TerminalKeyTable : public ::testing::TestWithParam<ActionCase> {};
-
-TEST_P(TerminalKeyTable, BindsKeyToAction) { EXPECT_EQ(actionForKey(GetParam().key), GetParam().action); }
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, TerminalKeyTable,
-    ::testing::Values(
-        ActionCase{"Character", byte('x'), A::typeChar},
-        ActionCase{"ConsoleCharacter", Key{K::text, 0x82, 0}, A::typeChar},
-        ActionCase{"CtrlQIsText", byte(17), A::typeChar}, ActionCase{"Enter", byte(13), A::accept},
-        ActionCase{"CtrlJ", byte(10), A::lineFeed}, ActionCase{"Esc", byte(27), A::clearLine},
-        ActionCase{"Tab", byte(9), A::tab}, ActionCase{"CtrlC", byte(3), A::breakKey},
-        ActionCase{"CtrlH", byte(8), A::backspace},
-        ActionCase{"Backspace", named(K::backspace), A::backspace},
-        ActionCase{"AltBackspace", named(K::backspace, kAlt), A::none},
-        ActionCase{"Left", named(K::left), A::left}, ActionCase{"ShiftLeft", named(K::left, kShift), A::left},
-        ActionCase{"Right", named(K::right), A::right}, ActionCase{"Home", named(K::home), A::home},
-        ActionCase{"End", named(K::end), A::end}, ActionCase{"CtrlLeft", named(K::left, kCtrl), A::wordLeft},
-        ActionCase{"CtrlRight", named(K::right, kCtrl), A::wordRight},
-        ActionCase{"AltLeft", named(K::left, kAlt), A::none},
-        ActionCase{"CtrlEnd", named(K::end, kCtrl), A::deleteToEnd},
-        ActionCase{"CtrlHome", named(K::home, kCtrl), A::bell},
-        ActionCase{"Delete", named(K::del), A::deleteChar},
-        ActionCase{"Insert", named(K::insert), A::toggleInsert}, ActionCase{"Up", named(K::up), A::bell},
-        ActionCase{"Down", named(K::down), A::bell}, ActionCase{"CtrlUp", named(K::up, kCtrl), A::none},
-        ActionCase{"PageUp", named(K::pageUp), A::bell},
-        ActionCase{"CtrlPageDown", named(K::pageDown, kCtrl), A::bell},
-        ActionCase{"ShiftTab", named(K::shiftTab), A::bell}, ActionCase{"CtrlTwo", byte(0), A::bell},
-        ActionCase{"AltLetter", byte('q', kAlt), A::bell}, ActionCase{"AltCapital", byte('Q', kAlt), A::bell},
-        ActionCase{"AltDigit", byte('7', kAlt), A::bell}, ActionCase{"AltMinus", byte('-', kAlt), A::bell},
-        ActionCase{"AltEquals", byte('=', kAlt), A::bell}, ActionCase{"AltComma", byte(',', kAlt), A::none},
-        ActionCase{"F1", fkey(1), A::none}, ActionCase{"F12", fkey(12), A::none},
-        ActionCase{"ShiftF3", fkey(3, kShift), A::bell}, ActionCase{"CtrlF12", fkey(12, kCtrl), A::bell},
-        ActionCase{"AltF5", fkey(5, kAlt), A::bell}, ActionCase{"KeypadFive", named(K::begin), A::none},
-        ActionCase{"CtrlT", byte(20), A::none},
-        // With several modifiers, Alt counts first, then Ctrl, then Shift.
-        ActionCase{"CtrlShiftLeft", named(K::left, kCtrl | kShift), A::wordLeft},
-        ActionCase{"CtrlAltEnd", named(K::end, kCtrl | kAlt), A::none},
-        ActionCase{"AltShiftF1", fkey(1, kAlt | kShift), A::bell},
-        ActionCase{"ShiftDelete", named(K::del, kShift), A::deleteChar},
-        ActionCase{"ShiftUp", named(K::up, kShift), A::bell},
-        ActionCase{"AltPageUp", named(K::pageUp, kAlt), A::none},
-        ActionCase{"AltConsoleCharacter", Key{K::text, 0x82, kAlt}, A::none},
-        // A report nobody asked for: on row 1 it may be F3 with modifiers.
-        ActionCase{"UnaskedReportOnRowOneIsShiftF3", report(1, 2), A::bell},
-        ActionCase{"UnaskedReportOnRowOneColumnOneIsF3", report(1, 1), A::none},
-        ActionCase{"UnaskedReportElsewhere", report(7, 2), A::none},
-        ActionCase{"UnknownSequence", named(K::unknown), A::none}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace veskar

@@ -10,6 +10,10 @@
 // VESKAR_EXHAUSTIVE_LIMIT=N checks about N patterns only, taken as blocks
 // spread evenly over the whole range, for a quick run.
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -90,12 +94,26 @@ std::uint32_t selectedBlocks() {
   return blocks < kBlockCount ? static_cast<std::uint32_t>(blocks) : kBlockCount;
 }
 
+// The processors this process may run on: taskset or a container's CPU
+// mask leaves fewer than the machine has, and a thread per processor of the
+// machine would then only queue.
+unsigned usableProcessors() {
+#if defined(__linux__)
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  if (::sched_getaffinity(0, sizeof mask, &mask) == 0 && CPU_COUNT(&mask) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&mask));
+  }
+#endif
+  const unsigned machine = std::thread::hardware_concurrency();
+  return machine > 0 ? machine : 1;
+}
+
 }  // namespace
 
 int main() {
   const std::uint32_t selected = selectedBlocks();
-  const unsigned threadCount =
-      std::thread::hardware_concurrency() > 0 ? std::thread::hardware_concurrency() : 1;
+  const unsigned threadCount = usableProcessors();
   const std::uint64_t patterns = 2ull * selected * kBlockSize;
   std::printf("numtext exhaustive: %llu patterns (%s), %u threads\n",
               static_cast<unsigned long long>(patterns),

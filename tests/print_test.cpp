@@ -75,5 +75,17 @@ INSTANTIATE_TEST_SUITE_P(
                    k170 + kCrLf, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The line editor draws the line text again and then its own line after it:
+// typed text counted in the column must not be in the line text too, or a
+// redraw would show it twice.
+TEST(ScreenLine, TypedTextMovesTheColumnButStaysOutOfTheLineText) {
+  WriteCountingHost host;
+  ScreenChannel screen(host);
+  printString(screen, "ENTER A,B,C ? ", PrintSeparator::semicolon);
+  screen.advanceColumn(5);  // "1,5,6" echoed by the editor
+  EXPECT_EQ(screen.column(), 19u);
+  EXPECT_EQ(screen.lineText(), "ENTER A,B,C ? ");
+}
+
 }  // namespace
 }  // namespace veskar

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "console/printer.h"
+#include "posix/pipe_writer.h"
 #include "support/raised_error.h"
 
 namespace veskar {
@@ -231,37 +232,68 @@ TEST(PrinterDevice, CommandTakesTracePairsWhole) {
   EXPECT_TRUE(readFile(out) == expected);
 }
 
-// A pair the command no longer reads fails at one of its own statements.
-TEST(PrinterDevice, CommandThatEndsFailsATracePair) {
-  RealPrinter printer("|exit 0");
-  (void)printer.echo(Statement().text("start").end());  // may already fail: the pairs fail then too
-  const std::string pair = kLine80.substr(0, 70) + "\r\n" + kFactors + "\r\n";
-  const std::string_view lines(pair);
-  std::optional<RunTimeError> error;
-  for (int i = 0; i < 100000 && !error; ++i) {
-    error = test::raisedError(
-        [&] { printer.channel.echoLaidOutPair(lines.substr(0, 72), kSite, lines.substr(72), kOtherSite); });
+// A trace pair to a command that reads nothing fails at the statement that
+// the full pipe and ring did not take: the first, or the first taken and
+// then the second. (Lines longer than the ring and the pipe, so that which
+// one fails is fixed by their lengths, not by how far the writer has got.)
+TEST(PrinterDevice, CommandTracePairFailsAtTheStatementNotTaken) {
+  constexpr milliseconds kTimeout{300};
+  const std::string small = kFactors + "\r\n";
+  const std::string huge(3 * PipeWriter::kHoldLimit, 'h');
+  struct Row {
+    const char* name;
+    std::string pair;
+    std::size_t firstSize;
+    ErrorSite site;
+  };
+  const Row rows[] = {
+      {"first not taken", huge + small, huge.size(), kSite},
+      {"first taken, second not", small + huge, small.size(), kOtherSite},
+  };
+  for (const Row& row : rows) {
+    // Its output away from the suite's, which it would hold open past the test.
+    RealPrinter printer("|exec sleep 30 >/dev/null 2>&1", kTimeout);
+    ASSERT_FALSE(printer.echo(Statement().text("start").end())) << row.name;
+    const std::string_view lines(row.pair);
+    const auto error = test::raisedError([&] {
+      printer.channel.echoLaidOutPair(lines.substr(0, row.firstSize), kSite, lines.substr(row.firstSize),
+                                      kOtherSite);
+    });
+    ASSERT_TRUE(error.has_value()) << row.name;
+    EXPECT_EQ(error->number, ErrorNumber::deviceTimeout) << row.name;
+    EXPECT_EQ(error->site, row.site) << row.name;
+    printer.channel.closePrinter();
   }
-  printer.channel.closePrinter();
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->number, ErrorNumber::deviceIOError);
-  EXPECT_TRUE(error->site == kSite || error->site == kOtherSite);
 }
 
-// The command's end shows as EPIPE, never as SIGPIPE, whatever the process
+// A command that ends at once: no statement fails during the run, however
+// soon it is seen to have gone (that would depend on its speed), and the end
+// judges the job lost. Its end never shows as SIGPIPE, whatever the process
 // does with that signal: here it is left at its default, which would kill.
-TEST(PrinterDevice, CommandThatEndsIsDeviceIOError) {
+TEST(PrinterDevice, CommandThatEndsIsJudgedAtTheEnd) {
   struct sigaction byDefault = {};
   struct sigaction previous = {};
   byDefault.sa_handler = SIG_DFL;
   sigemptyset(&byDefault.sa_mask);
   ::sigaction(SIGPIPE, &byDefault, &previous);
   RealPrinter printer("|exit 0");
-  const auto error = printer.echoUntilFailure(Statement().text(kLine80).end(), 100000);
+  ASSERT_FALSE(printer.echo(Statement().text("start").end()));
+  const std::string pair = kLine80.substr(0, 70) + "\r\n" + kFactors + "\r\n";
+  const std::string_view lines(pair);
+  std::optional<RunTimeError> error;
+  for (int i = 0; i < 20000 && !error; ++i) {
+    error = test::raisedError([&] {
+      if (i % 2 == 0) {
+        printer.channel.echoLaidOutPair(lines.substr(0, 72), kSite, lines.substr(72), kOtherSite);
+      } else {
+        printer.channel.echo(Statement().text(kLine80).end(), kSite);
+      }
+    });
+  }
+  EXPECT_FALSE(error.has_value());
   printer.channel.closePrinter();
+  EXPECT_EQ(printer.device.finish(), PrinterCondition::otherFailure);
   ::sigaction(SIGPIPE, &previous, nullptr);
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->number, ErrorNumber::deviceIOError);
 }
 
 TEST(PrinterDevice, StalledTerminalIsDeviceTimeout) {

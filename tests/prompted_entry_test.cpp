@@ -7,8 +7,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "support/unused_printer.h"
 #include "twins/memory_host.h"
+#include "twins/unused_printer.h"
 
 namespace veskar {
 namespace {

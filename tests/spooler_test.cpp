@@ -302,14 +302,14 @@ class RealSpooler : public ::testing::Test {
   }
 
   // The run failed because of the spooler: its error, the line on standard
-  // error, the transcript as with a working printer, or cut by the error's
-  // report where lp ended before the run did (it gives up on a spooler that
-  // is gone or refuses the job before it reads its input).
+  // error, and the transcript as with a working printer, also where lp ended
+  // before the run did (it gives up on a spooler that is gone or refuses the
+  // job before it reads its input).
   void expectFailed(const ProgramRun& run, const std::string& command, ErrorNumber number,
                     const std::string& what) {
     ASSERT_TRUE(run.exited);
     EXPECT_EQ(run.status, static_cast<int>(number));
-    test::expectOutputUnchangedOrCutByReport(run.out, number);
+    EXPECT_EQ(run.out, kPrinted.screen);
     EXPECT_TRUE(run.err.ends_with("veskar: printer command \"" + command + "\" " + what +
                                   "; the printout may be lost\n"))
         << run.err;

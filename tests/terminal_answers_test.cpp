@@ -8,8 +8,8 @@
 
 #include "console/console.h"
 #include "console/editor_driver.h"
-#include "support/unused_printer.h"
 #include "twins/memory_host.h"
+#include "twins/unused_printer.h"
 
 namespace veskar {
 namespace {
@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "\x1b[0 q\x1b[?25h",
                  true},
-        // It knows mode 1036 (DECRQM answers 0: not known): nothing set.
+        // It knows mode 1036 (DECRQM answers 0: not known): nothing set. Its
+        // cursor keeps its own shape: only shown again.
         Terminal{"Rxvt",
                  "rxvt-unicode-256color",
                  false,
@@ -141,7 +142,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {kPrimary, kIdentity},
                  "",
                  "",
-                 "\x1b[0 q\x1b[?25h",
+                 "\x1b[?25h",
+                 false},
+        Terminal{"RxvtAsXterm",
+                 "xterm-256color",
+                 false,
+                 {"\x1b[?1;2c", "\x1b[>85;95;0c\x1b[?1036;0$y\x1b[?1;2c"},
+                 {kPrimary, kIdentity},
+                 "",
+                 "",
+                 "\x1b[?25h",
                  false},
         Terminal{"Vte",
                  "xterm-256color",
@@ -188,6 +198,39 @@ INSTANTIATE_TEST_SUITE_P(
                  "\x1b[0 q\x1b[?25h",
                  std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// rxvt-unicode, by its name or by its answer, never gets a cursor shape,
+// also in insert mode; xterm gets both shapes.
+TEST(LearnsTerminal, RxvtKeepsItsOwnCursorShapeThroughTheLine) {
+  struct Case {
+    const char* term;
+    std::vector<std::string> answers;
+    bool shapes;
+  };
+  const Case cases[] = {
+      {"rxvt-unicode-256color", {"\x1b[?1;2c", "\x1b[>85;95;0c\x1b[?1;2c"}, false},
+      {"xterm", {"\x1b[?1;2c", "\x1b[>85;95;0c\x1b[?1;2c"}, false},
+      {"xterm", {"\x1b[?1;2c", "\x1b[>41;379;0c\x1b[?1;2c", "\x1b[?1;2c"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term + std::string(c.shapes ? " shaped" : " kept"));
+    test::MemoryHost host("", true, true);
+    host.style.askModes = true;
+    host.style.name = terminalNameFrom(c.term, false);
+    host.style.cursor = cursorStyleFor(host.style.name);
+    host.terminalAnswers.assign(c.answers.begin(), c.answers.end());
+    // Insert mode on and a character, shown before Enter.
+    host.queue("\x1b[2~1");
+    host.queuePause();
+    host.queue("\r");
+    Console console(host, test::unusedPrinter());
+    EXPECT_EQ(readLine(console, kSite), "1");
+    std::string echo;
+    for (const std::string& w : host.echoWrites) echo += w;
+    EXPECT_EQ(echo.find("\x1b[3 q") != std::string::npos, c.shapes) << echo;
+    EXPECT_EQ(echo.find("\x1b[1 q") != std::string::npos, c.shapes) << echo;
+  }
+}
 
 // Keys typed while the answers were awaited are kept, in their order.
 TEST(LearnsTerminal, KeysAmongTheAnswersAreKept) {

@@ -17,6 +17,7 @@
 
 #include "console/runtime.h"
 #include "support/pty_run.h"
+#include "support/quick_answers.h"
 #include "support/session.h"
 
 namespace veskar {
@@ -418,6 +419,31 @@ TEST_P(OnTerminal, SigintIsCtrlBreak) {
   expectEnd("ENTER A,B,C ? *Break*", "ENTER A,B,C ? 1,2*Break*", kBreakExitStatus);
 }
 
+// The screen alone: there the program's output holds it up once the test
+// stops reading it (redirected, the trace goes to a file and nothing does).
+class OnTerminalScreen : public OnTerminal {};
+
+INSTANTIATE_TEST_SUITE_P(Output, OnTerminalScreen, ::testing::Values(false),
+                         [](const auto&) { return std::string("OnTerminal"); });
+
+// A SIGINT in the middle of a long trace, the answer to the question after
+// it typed ahead: the run ends at that question all the same. The screen is
+// not read meanwhile, so the trace (far longer than the terminal's buffers)
+// holds the program up in a write until the signal has come.
+TEST_P(OnTerminalScreen, SigintDuringATraceEndsAtTheNextPrompt) {
+  start();
+  run_->type("1\r");
+  waitReading(kCoefficientPrompt);
+  run_->type("720,1,720\rn\r");
+  const auto deadline = std::chrono::steady_clock::now() + PtyRun::kDeadline;
+  while (!run_->heldUpWriting()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the program is not held up in its trace";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  run_->signal(SIGINT);
+  expectEnd("", "(Y/N) ? *Break*", kBreakExitStatus);
+}
+
 TEST_P(OnTerminal, NormalEndRestoresTheTerminal) {
   startAtCoefficients();
   EXPECT_FALSE(test::sameSettings(run_->termios(), run_->initialTermios()));
@@ -696,18 +722,20 @@ TEST_P(OnTerminal, LoneCtrlDAtALiveTerminalIsTyped) {
   breakAndEnd();
 }
 
-// Behind a slow link (ssh over a slow line) every answer comes 1.5 s late,
-// past the first second: the questions at start (the terminal's kind, and
-// its character set where the locale does not say UTF-8) time out, but their
-// late answers show the round trip, and the later questions wait for theirs.
-// A lone Ctrl-D is typed, not taken for a terminal that has gone, and a
-// resize draws the line for the new width.
+// Behind a slow link (ssh over a slow line) every answer comes late, past
+// the wait's floor (the program's first second, lowered here so that the case
+// takes a quarter of the time): the questions at start (the terminal's kind,
+// and its character set where the locale does not say UTF-8) time out, but
+// their late answers show the round trip, and the later questions wait for
+// theirs. A lone Ctrl-D is typed, not taken for a terminal that has gone, and
+// a resize draws the line for the new width.
 TEST_P(OnTerminal, SlowLinkAnswersAreAwaited) {
-  for (const char* lang : {"C", "C.UTF-8", "C"}) {
+  for (const char* lang : {"C", "C.UTF-8"}) {
     readings_ = 0;
     PtyOptions o = options();
+    o.binary = VESKAR_QUICK_ANSWERS;
     o.lang = lang;
-    o.answerDelay = std::chrono::milliseconds(1500);
+    o.answerDelay = test::kQuickAnswerFloor * 3 / 2;
     start(o);
     ASSERT_TRUE(run_->waitFor([&] { return !run_->answersOnTheWay() && run_->waitingForInput(); }));
     run_->type("0\r");

@@ -447,9 +447,13 @@ TEST_F(UnderShell, StoppedDuringASearchIsRawAgainAtFg) {
   shellLine("fg");
   EXPECT_TRUE(tmux_->waitFor([&] { return inForeground() && heldUp() && raw(); })) << screenText();
   EXPECT_FALSE(shows("(Y/N)"));
-  // The printer gone, the run ends with its error report.
+  // The printer gone, the held statement goes on; its end is judged once the
+  // dialogue is over.
   ASSERT_TRUE(test::signalProcess(printer, SIGKILL));
-  ASSERT_NO_FATAL_FAILURE(keyAtTheClosingPrompt());
+  ASSERT_TRUE(tmux_->waitFor([&] { return shows("(Y/N)") && test::processWaitsForInput(program_); }))
+      << screenText();
+  tmux_->sendKeys("N", true);
+  tmux_->sendKeys("Enter");
   expectStatus(57);
 }
 

@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/process_watch.h"
+#include "support/tools.h"
 #include "support/xterm_session.h"
 
 namespace veskar {
@@ -240,6 +242,69 @@ TEST_F(InXterm, CursorStyleAndAltModeAreGivenBackAsTheUserHadThem) {
       EXPECT_TRUE(x_->screenShows("after " + setting.answers)) << x_->screen().dump();
       EXPECT_TRUE(x_->screenShows(bySignal ? "status 143" : "status 0")) << x_->screen().dump();
     }
+  }
+}
+
+// rxvt-unicode tells nothing about its cursor: the run leaves it as the
+// user's resources made it, steady by default, blinking with cursorBlink. The
+// window is looked at (xwd) on a cleared screen with the cursor at home,
+// before the run and after it; the line was read in insert mode.
+TEST(InRxvt, CursorLooksAfterTheRunAsBefore) {
+  if (test::findTool("xwd").empty()) GTEST_SKIP() << "no xwd on PATH (Debian: x11-apps)";
+  struct Setting {
+    const char* name;
+    const char* resource;
+    std::size_t looks;  // 1 steady, 2 blinking
+  };
+  const Setting settings[] = {{"defaults", nullptr, 1}, {"cursorBlink", "URxvt.cursorBlink: true", 2}};
+  for (const Setting& setting : settings) {
+    SCOPED_TRACE(setting.name);
+    std::string dir = (std::filesystem::temp_directory_path() / "veskar-rxvt-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    const std::string out = dir + "/out";
+    const std::string home = "printf '\\033[2J\\033[H'; ";
+    XtermOptions o;
+    o.terminal = X11Terminal::urxvt;
+    // A key read first: once it has come, the terminal has taken the
+    // keyboard focus that came before it (unfocused, its cursor is hollow).
+    o.command = "read key; " + home + "touch " + dir + "/before; while [ ! -e " + dir + "/go ]; do sleep 0.05; done; " +
+                VESKAR_BINARY + " > " + out + "; " + home + "touch " + dir + "/after; exec cat";
+    o.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+    // The scroll bar's thumb would tell the two pictures apart.
+    o.resources = {"URxvt.scrollBar: false"};
+    if (setting.resource) o.resources.emplace_back(setting.resource);
+    {
+      XtermSession x(o);
+      if (!x.unavailable().empty()) GTEST_SKIP() << x.unavailable();
+      const auto exists = [&](const std::string& name) {
+        return x.waitFor([&] { return std::filesystem::exists(dir + "/" + name); });
+      };
+      pid_t program = -1;
+      const auto reading = [&](const std::string& text) {
+        return x.waitFor(
+            [&] { return fileText(out).ends_with(text) && test::waitsForKey(program); });
+      };
+      x.key("Return");
+      ASSERT_TRUE(exists("before"));
+      const std::set<std::string> before = x.settledLooks(std::chrono::milliseconds(1500));
+      EXPECT_EQ(before.size(), setting.looks);
+      std::ofstream(dir + "/go").put('\n');
+      ASSERT_TRUE(x.waitFor([&] { return (program = x.find(VESKAR_TARGET)) > 0; }));
+      ASSERT_TRUE(reading("PRINTER ? ")) << fileText(out);
+      x.type("0");
+      x.key("Return");
+      ASSERT_TRUE(reading("ENTER A,B,C ? ")) << fileText(out);
+      x.key("Insert");
+      x.type("1,5,6");
+      x.key("Return");
+      ASSERT_TRUE(reading("(Y/N) ? ")) << fileText(out);
+      x.type("n");
+      x.key("Return");
+      ASSERT_TRUE(exists("after")) << fileText(out);
+      EXPECT_TRUE(x.settledLooks(std::chrono::milliseconds(1500)) == before)
+          << "the cursor looks otherwise after the run";
+    }
+    std::filesystem::remove_all(dir);
   }
 }
 

@@ -75,6 +75,7 @@ class MemoryHost : public Host {
     modes = m;
     ++modesSet;
     style.askModes = false;
+    style.cursor = m.cursor;
   }
   void discardPendingInput() override {
     if (inputIsConsole_) input_.clear();

@@ -22,8 +22,8 @@
 #include "console/prompted_entry.h"
 #include "editor/key_bindings.h"
 #include "factoring/error_sites.h"
-#include "support/unused_printer.h"
 #include "twins/memory_host.h"
+#include "twins/unused_printer.h"
 
 namespace veskar::fuzz {
 namespace {

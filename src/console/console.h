@@ -2,6 +2,7 @@
 // The console services of one run, handed to the dialogue.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string_view>
 
@@ -35,7 +36,13 @@ class PrinterEcho {
 };
 
 struct Console {
-  Console(Host& h, PrinterEcho& p) : host(h), screen(h), keys(h), printer(p) {}
+  // shortestAnswerWait: the floor of the wait for the terminal's answers,
+  // the program's own unless a test lowers it.
+  Console(Host& h, PrinterEcho& p, std::optional<std::chrono::milliseconds> shortestAnswerWait = {})
+      : host(h),
+        screen(h),
+        keys(h, shortestAnswerWait.value_or(AnswerWait::kShortestAnswerWait)),
+        printer(p) {}
   Host& host;
   ScreenChannel screen;
   // Lives as long as the run: keys typed ahead of one line, read while the

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "editor/ascii.h"
+#include "host/ascii.h"
 
 namespace veskar {
 namespace {
@@ -88,9 +88,11 @@ NumberRead numberFault(LineFault fault) { return {fault, 0.0f}; }
 
 constexpr int kKeptDigits = 18;
 
-// The decimal exponent is clamped to this magnitude: with at most 18 kept
-// digits, any exponent from 39 up overflows and any from -65 down gives 0,
-// so the clamp changes no result while keeping every sum in range.
+// The decimal scale (the exponent and the point's place together) is clamped
+// to this magnitude: with at most 18 kept digits, any scale from 39 up
+// overflows and any from -64 down gives 0 (999999999999999999E-63 is the
+// least subnormal, E-64 is 0), so a clamp of 64 or more changes no result
+// while keeping every product in range; the tests show the boundary.
 constexpr std::int64_t kExponentClamp = 80;
 
 // Typed exponent digits stop counting here; far beyond any exponent that

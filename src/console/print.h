@@ -97,10 +97,13 @@ class ScreenChannel final : public OutputChannel {
   // Whole lines already laid out from column 0, each ended by CR LF and
   // narrower than the screen, in one write. The column must be 0.
   void writeLines(std::string_view lines);
-  // Text that reached the screen by another way (the line editor's echo).
+  // Text that reached the screen by another way (the line editor's echo):
+  // it moves the column but is not part of lineText.
   void advanceColumn(std::size_t count) { column_ += static_cast<unsigned>(count); }
-  // The text written since the last line end (the line editor draws it again
-  // when the screen may have been lost).
+  // The text this channel wrote since the last line end: the prompt before a
+  // typed line, never the typed text itself, which only advanceColumn
+  // counts. The line editor draws the prompt again from it, then the line it
+  // holds, when the screen may have been lost.
   std::string_view lineText() const { return lineText_; }
 
  private:

@@ -10,26 +10,6 @@
 
 namespace veskar {
 
-std::string_view errorText(ErrorNumber number) {
-  switch (number) {
-    case ErrorNumber::overflow:
-      return "Overflow";
-    case ErrorNumber::deviceTimeout:
-      return "Device timeout";
-    case ErrorNumber::deviceFault:
-      return "Device fault";
-    case ErrorNumber::outOfPaper:
-      return "Out of paper";
-    case ErrorNumber::deviceIOError:
-      return "Device I/O error";
-    case ErrorNumber::inputPastEnd:
-      return "Input past end of file";
-    case ErrorNumber::deviceUnavailable:
-      return "Device unavailable";
-  }
-  return "Unprintable error";
-}
-
 std::string errorReportLine(ErrorNumber number, ErrorSite site) {
   char address[10];
   std::snprintf(address, sizeof address, "%04X:%04X", static_cast<unsigned>(kErrorSegment),

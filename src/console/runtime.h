@@ -30,7 +30,27 @@ enum class ErrorNumber : std::uint8_t {
   deviceUnavailable = 68,
 };
 
-std::string_view errorText(ErrorNumber number);
+// The text of each error: its report's, and the meaning of its exit status
+// (factoring/exit_status.h, --help).
+constexpr std::string_view errorText(ErrorNumber number) {
+  switch (number) {
+    case ErrorNumber::overflow:
+      return "Overflow";
+    case ErrorNumber::deviceTimeout:
+      return "Device timeout";
+    case ErrorNumber::deviceFault:
+      return "Device fault";
+    case ErrorNumber::outOfPaper:
+      return "Out of paper";
+    case ErrorNumber::deviceIOError:
+      return "Device I/O error";
+    case ErrorNumber::inputPastEnd:
+      return "Input past end of file";
+    case ErrorNumber::deviceUnavailable:
+      return "Device unavailable";
+  }
+  return "Unprintable error";
+}
 
 // A site is the offset of the report's address; all places of the program
 // share one segment.

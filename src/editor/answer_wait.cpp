@@ -17,7 +17,7 @@ std::chrono::milliseconds AnswerWait::longestRoundTrip() const {
 }
 
 std::chrono::milliseconds AnswerWait::wait() const {
-  return std::clamp(longestRoundTrip() * kRoundTripMultiple, kShortestAnswerWait, kLongestAnswerWait);
+  return std::clamp(longestRoundTrip() * kRoundTripMultiple, shortest_, kLongestAnswerWait);
 }
 
 }  // namespace veskar

@@ -296,10 +296,15 @@ void LineDisplay::setHeight(unsigned rows, std::string_view prompt) {
 }
 
 void LineDisplay::showShape(std::string& out, bool insertMode) {
-  if (style_.cursor == CursorStyle::linuxConsole) {
-    out += insertMode ? "\x1b[?4c" : "\x1b[?2c";
-  } else {
-    out += insertMode ? "\x1b[1 q" : "\x1b[3 q";
+  switch (style_.cursor) {
+    case CursorStyle::linuxConsole:
+      out += insertMode ? "\x1b[?4c" : "\x1b[?2c";
+      break;
+    case CursorStyle::xterm:
+      out += insertMode ? "\x1b[1 q" : "\x1b[3 q";
+      break;
+    case CursorStyle::terminalsOwn:
+      break;
   }
   insertShown_ = insertMode;
 }

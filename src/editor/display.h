@@ -28,6 +28,7 @@
 //   ESC [ ? 2 c, ESC [ ? 4 c, ESC [ ? 0 c   the same three shapes on the
 //                                      Linux console (underline, lower half,
 //                                      its default)
+//   (rxvt-unicode: no shape at all; its own cursor stays)
 //   the text: printable ASCII as it is; other codes as the console's symbol
 //   for them in UTF-8 (or '?' for a control code on a terminal without UTF-8).
 //

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "editor/ascii.h"
+#include "host/ascii.h"
 
 namespace veskar {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "editor/ascii.h"
+#include "host/ascii.h"
 
 namespace veskar {
 namespace {

@@ -88,9 +88,10 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
-#include "editor/ascii.h"
 #include "editor/cp437.h"
+#include "host/ascii.h"
 
 namespace veskar {
 namespace {
@@ -133,30 +134,47 @@ Decoded decodeUtf8(std::string_view b, bool final) {
   return keyOf(Key{KeyName::text, static_cast<unsigned char>(code), 0}, need);
 }
 
+// Ctrl with a key that is not a letter: the control code a terminal sends
+// for it when it reports no modifiers (Ctrl-2 and Ctrl-Space NUL, Ctrl-3 to
+// Ctrl-7 Esc to 31 beside Ctrl-[ to Ctrl-_, Ctrl-/ and Ctrl-- as Ctrl-_).
+// Ctrl-Enter is LF; an ASCII letter takes its code's low five bits;
+// Backspace (8, 127) keeps its code.
+struct CtrlFold {
+  char key;
+  unsigned char code;
+};
+// clang-format off
+constexpr CtrlFold kCtrlFolds[] = {
+    {'@', 0},     {' ', 0},  {'2', 0},
+    {'[', kEsc},  {'3', kEsc},
+    {'\\', 28},  {'4', 28},
+    {']', 29},    {'5', 29},
+    {'^', 30},    {'6', 30},
+    {'_', 31},    {'-', 31}, {'/', 31}, {'7', 31},
+    {'\r', 10},
+};
+// clang-format on
+
+// The code Ctrl makes of a key's code; nothing for a key that Ctrl makes no
+// control code of.
+std::optional<int> ctrlFolded(int code) {
+  // The code is a whole code point: only an ASCII one is a letter here.
+  if (code < 128 && isLetter(static_cast<unsigned char>(code))) return code & 0x1F;
+  if (code == 8 || code == 127) return code;
+  for (const CtrlFold& f : kCtrlFolds) {
+    if (code == static_cast<unsigned char>(f.key)) return f.code;
+  }
+  return std::nullopt;
+}
+
 // A character reported with its modifiers (kitty's CSI code;mods u, xterm's
 // modifyOtherKeys CSI 27;mods;code ~): Ctrl folds into the control code.
 Decoded charKey(int code, std::uint8_t mods, std::size_t length) {
   if (code < 0) return swallow(length);
   if (mods & kCtrl) {
-    if (isLetter(code)) {
-      code &= 0x1F;
-    } else if (code == '@' || code == ' ' || code == '2') {
-      code = 0;
-    } else if (code == '[' || code == '3') {
-      code = kEsc;
-    } else if (code == '\\' || code == '4') {
-      code = 28;
-    } else if (code == ']' || code == '5') {
-      code = 29;
-    } else if (code == '^' || code == '6') {
-      code = 30;
-    } else if (code == '_' || code == '-' || code == '/' || code == '7') {
-      code = 31;
-    } else if (code == 13) {
-      code = 10;
-    } else if (code != 8 && code != 127) {
-      return keyOf(named(KeyName::unknown), length);
-    }
+    const std::optional<int> folded = ctrlFolded(code);
+    if (!folded) return keyOf(named(KeyName::unknown), length);
+    code = *folded;
   }
   const std::uint8_t alt = mods & kAlt;
   if (code == 9 && (mods & kShift)) return keyOf(named(KeyName::shiftTab), length);

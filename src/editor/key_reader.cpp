@@ -38,8 +38,11 @@ InputEvent passedOn(HostEvent event) {
 
 }  // namespace
 
-KeyReader::KeyReader(Host& host)
-    : host_(host), terminal_(host.inputIsConsole()), dumb_(host.displayStyle().dumb) {}
+KeyReader::KeyReader(Host& host, std::chrono::milliseconds shortestAnswerWait)
+    : host_(host),
+      terminal_(host.inputIsConsole()),
+      dumb_(host.displayStyle().dumb),
+      answerWait_(shortestAnswerWait) {}
 
 InputEvent KeyReader::next() {
   for (;;) {

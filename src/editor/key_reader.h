@@ -6,6 +6,7 @@
 // for here too, since its answer comes in among the keys.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -58,7 +59,9 @@ struct CursorPosition {
 
 class KeyReader {
  public:
-  explicit KeyReader(Host& host);
+  // shortestAnswerWait: the floor of the wait for the terminal's answers.
+  explicit KeyReader(Host& host,
+                     std::chrono::milliseconds shortestAnswerWait = AnswerWait::kShortestAnswerWait);
 
   // Waits for the next key or event: never a timeout or a cursor report.
   InputEvent next();

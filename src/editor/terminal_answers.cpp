@@ -32,7 +32,11 @@
 //                           without, where the terminal tells them apart).
 // The cursor: CSI n SP q with n as DECRQSS reported it; CSI 0 SP q (the
 // terminal's default) where nothing answered; ESC [ ? 0 c on the Linux
-// console. Then CSI ? 25 h.
+// console. Then CSI ? 25 h. rxvt-unicode (TERM rxvt*, CSI > 85) gets no shape
+// at all, for the run or after it: it answers no question about its shape
+// (DECRQSS) or its blinking (its DECRQM 12 says reset whatever cursorBlink
+// says), and knows no sequence for its own default (CSI 0 SP q is a blinking
+// block there, also where its resources make it steady).
 //
 // Whether a resize rewraps the rows, by kind: tmux (84), screen (83), VTE (65,
 // before 0.54 and konsole 1) rewrap; xterm (41), rxvt (85), st and the Linux
@@ -81,15 +85,6 @@ std::optional<bool> rewrapsByKind(TerminalName name, const TerminalAnswers& a) {
 }
 
 }  // namespace
-
-TerminalName terminalNameFrom(std::string_view term, bool tmuxSet) {
-  if (tmuxSet || term.starts_with("tmux")) return TerminalName::tmux;
-  if (term.starts_with("screen")) return TerminalName::screen;
-  if (term.starts_with("rxvt")) return TerminalName::rxvt;
-  if (term == "st" || term.starts_with("st-")) return TerminalName::st;
-  if (term.starts_with("linux")) return TerminalName::linuxConsole;
-  return TerminalName::unknown;
-}
 
 void TerminalAnswers::note(const Key& key) {
   switch (key.name) {
@@ -150,11 +145,12 @@ TerminalModes chooseTerminalModes(TerminalName name, const TerminalAnswers& answ
     m.set += "\x1b[?1036h";
     m.reset += "\x1b[?1036l";
   }
-  if (name == TerminalName::linuxConsole) {
-    m.cursorRestore = restoreCursorSequence(CursorStyle::linuxConsole);
-  } else {
+  m.cursor = answers.identity == kRxvt ? CursorStyle::terminalsOwn : cursorStyleFor(name);
+  if (m.cursor == CursorStyle::xterm) {
     m.cursorRestore = "\x1b[" + std::to_string(answers.cursorStyle.value_or(0)) + " q";
     m.cursorRestore += kShowCursor;
+  } else {
+    m.cursorRestore = restoreCursorSequence(m.cursor);
   }
   m.rewraps = rewrapsByKind(name, answers);
   return m;

@@ -16,8 +16,6 @@
 
 namespace veskar {
 
-TerminalName terminalNameFrom(std::string_view term, bool tmuxSet);
-
 // The batches of questions, in the order they are sent. Each ends with the
 // primary device-attributes request, which every terminal that answers at
 // all answers, and in order: once its answer is in, every answer to the

@@ -19,6 +19,12 @@ struct ExitStatus {
   std::optional<ErrorNumber> error;
 };
 
+// A run-time error's status: its number, with the error's own text as the
+// meaning.
+constexpr ExitStatus errorStatus(ErrorNumber error) {
+  return {static_cast<int>(error), errorText(error), error};
+}
+
 // A command line the program does not take.
 inline constexpr int kUsageExitStatus = 2;
 
@@ -26,13 +32,13 @@ inline constexpr std::array kExitStatuses = {
     ExitStatus{0, "normal end", std::nullopt},
     ExitStatus{kOutputLostExitStatus, "standard output could not be written", std::nullopt},
     ExitStatus{kUsageExitStatus, "bad command line", std::nullopt},
-    ExitStatus{6, "Overflow", ErrorNumber::overflow},
-    ExitStatus{24, "Device timeout", ErrorNumber::deviceTimeout},
-    ExitStatus{25, "Device fault", ErrorNumber::deviceFault},
-    ExitStatus{27, "Out of paper", ErrorNumber::outOfPaper},
-    ExitStatus{57, "Device I/O error", ErrorNumber::deviceIOError},
-    ExitStatus{62, "Input past end of file", ErrorNumber::inputPastEnd},
-    ExitStatus{68, "Device unavailable", ErrorNumber::deviceUnavailable},
+    errorStatus(ErrorNumber::overflow),
+    errorStatus(ErrorNumber::deviceTimeout),
+    errorStatus(ErrorNumber::deviceFault),
+    errorStatus(ErrorNumber::outOfPaper),
+    errorStatus(ErrorNumber::deviceIOError),
+    errorStatus(ErrorNumber::inputPastEnd),
+    errorStatus(ErrorNumber::deviceUnavailable),
     ExitStatus{kBreakExitStatus, "break (Ctrl-C at a prompt)", std::nullopt},
 };
 

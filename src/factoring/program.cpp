@@ -11,12 +11,13 @@
 
 namespace veskar {
 
-int runVeskar(Host& host, PrinterDevice& printerDevice) {
+int runVeskar(Host& host, PrinterDevice& printerDevice,
+              std::optional<std::chrono::milliseconds> shortestAnswerWait) {
   setArithmeticEnvironment();
   host.beginRun();
   // The printer is only configured here; it opens at its first byte.
   PrinterChannel printer(printerDevice);
-  Console console(host, printer);
+  Console console(host, printer, shortestAnswerWait);
   EndActions endActions;
   endActions.atProgramEnd([&] { printer.closePrinter(); });
   int status = runProgram(console, endActions, [&] { runDialogue(console); });

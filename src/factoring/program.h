@@ -6,6 +6,9 @@
 // the tests, the fuzz check and the benchmark all run it this way.
 #pragma once
 
+#include <chrono>
+#include <optional>
+
 namespace veskar {
 
 class Host;
@@ -13,7 +16,9 @@ class PrinterDevice;
 
 // Returns the exit status: the run's own (0, an error number, or the
 // break's), or, after a normal end, the error of a printer job that failed
-// at its hand-over.
-int runVeskar(Host& host, PrinterDevice& printerDevice);
+// at its hand-over. shortestAnswerWait lowers the floor of the wait for the
+// terminal's answers (a second in the program), for a test of a slow link.
+int runVeskar(Host& host, PrinterDevice& printerDevice,
+              std::optional<std::chrono::milliseconds> shortestAnswerWait = {});
 
 }  // namespace veskar

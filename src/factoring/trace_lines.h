@@ -30,19 +30,18 @@ class TraceLines {
   // coefficients' are the same all through a problem, the first factor's all
   // through a row, the middle term's all through a pair (+m and -m).
   struct Kept {
-    std::uint32_t magnitude = kNone;
+    std::uint32_t magnitude = kNoNumberBits;
     NumberText text{};
     const NumberText& of(Single v, NumberTexts& texts);
   };
   // The texts of the second factor and its partner, by the factor: a row
   // runs through the same divisors of C as the one before.
   struct Column {
-    std::uint32_t factor = kNone;
-    std::uint32_t partner = kNone;
+    std::uint32_t factor = kNoNumberBits;
+    std::uint32_t partner = kNoNumberBits;
     NumberText factorText{};
     NumberText partnerText{};
   };
-  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;  // a NaN's bits: never a value's
   static constexpr std::size_t kColumns = 1024;
 
   Kept productA_, productC_, middleTerm_, p1_, q1_;

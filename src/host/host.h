@@ -66,7 +66,9 @@ class Host {
   // Its rows; 0 when not known.
   virtual unsigned terminalRows() = 0;
   virtual DisplayStyle displayStyle() const = 0;
-  // What the terminal has shown of itself: whether it takes UTF-8.
+  // What the terminal has shown of itself: whether it takes UTF-8. Its word
+  // is final: from now on displayStyle() has utf8 as given and utf8Unsure
+  // false, so the character set is not asked again.
   virtual void setUtf8(bool utf8) = 0;
   // The modes the terminal gets for the rest of the run, set at once, and
   // what gives back the user's own (askModes is then off).

@@ -6,12 +6,15 @@
 #include <optional>
 #include <string>
 
+#include "host/display_style.h"
+
 namespace veskar {
 
 struct TerminalModes {
   std::string set;            // sent when the run takes the terminal and when it continues
   std::string reset;          // sent at every end and stop: what the user had
   std::string cursorRestore;  // the user's cursor shape, and the cursor shown
+  CursorStyle cursor = CursorStyle::xterm;  // the shape sequences the line display sends
   // Whether the terminal rewraps its rows on a resize, where its kind says.
   std::optional<bool> rewraps;
 };

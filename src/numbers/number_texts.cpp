@@ -37,15 +37,15 @@ NumberTexts::Entry& NumberTexts::find(std::uint32_t key) {
   const std::size_t mask = entries_.size() - 1;
   for (std::size_t i = slotOf(key, entries_.size());; i = (i + 1) & mask) {
     Entry& e = entries_[i];
-    if (e.key == key || e.key == kEmpty) return e;
+    if (e.key == key || e.key == kNoNumberBits) return e;
   }
 }
 
 void NumberTexts::grow() {
-  std::vector<Entry> old(entries_.empty() ? kFirstCapacity : entries_.size() * 2, Entry{kEmpty, {}});
+  std::vector<Entry> old(entries_.empty() ? kFirstCapacity : entries_.size() * 2, Entry{kNoNumberBits, {}});
   old.swap(entries_);
   for (const Entry& e : old) {
-    if (e.key != kEmpty) find(e.key) = e;
+    if (e.key != kNoNumberBits) find(e.key) = e;
   }
 }
 
@@ -55,7 +55,7 @@ NumberText NumberTexts::of(Single value) {
   const auto key = std::bit_cast<std::uint32_t>(magnitude);
   if (entries_.empty()) grow();
   Entry* e = &find(key);
-  if (e->key == kEmpty) e = &add(key, magnitude);
+  if (e->key == kNoNumberBits) e = &add(key, magnitude);
   NumberText t = e->text;
   if (negative) t.text[0] = '-';
   return t;

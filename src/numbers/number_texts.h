@@ -19,6 +19,10 @@ struct NumberText {
   std::uint8_t length;
 };
 
+// The bits of a NaN, the key of "no number yet": the program stores no NaN
+// (an invalid operation is an error), so no value it prints has them.
+inline constexpr std::uint32_t kNoNumberBits = 0xFFFFFFFFu;
+
 // The text of value, made now.
 NumberText numberText(Single value);
 
@@ -29,10 +33,9 @@ class NumberTexts {
 
  private:
   struct Entry {
-    std::uint32_t key;  // the magnitude's bits; kEmpty for none
+    std::uint32_t key;  // the magnitude's bits; kNoNumberBits for none
     NumberText text;
   };
-  static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;  // a NaN's bits: never a value's
 
   Entry& find(std::uint32_t key);
   // The entry of a magnitude met for the first time.

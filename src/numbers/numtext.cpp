@@ -3,6 +3,7 @@
 
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 
 #include "numbers/uint128.h"
@@ -91,9 +92,16 @@ std::uint64_t scaledTruncated(BinaryValue v, int k) {
   return scaleByFiveShiftRight(v.m, k, 0) << (k - s);
 }
 
-// Number of digits before the point of 2^e, i.e. floor(e * log10(2)) + 1;
-// the integer factor is exact over the whole range of a Single.
-int digitsOfPowerOfTwo(int e) { return ((e * 78913) >> 18) + 1; }
+// Number of digits before the point of 2^e, i.e. floor(e * log10(2)) + 1
+// (0 or less for 2^e < 1). Domain: the exponents of a Single's magnitude,
+// -149 (the least subnormal, 2^-149) to 127. 78913 / 2^18 is log10(2) close
+// enough that the floor is exact for |e| <= 1650, a margin the caller's
+// range never needs; e * 78913 fits an int there, and >> of a negative int
+// rounds toward minus infinity (C++20), as the floor must.
+int digitsOfPowerOfTwo(int e) {
+  assert(e >= -149 && e <= 127);
+  return ((e * 78913) >> 18) + 1;
+}
 
 // The first 17 significant digits, truncated, and the point position.
 DecimalValue exactLeadingDigits(BinaryValue v) {

@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "editor/key_decoder.h"
-#include "editor/terminal_answers.h"
 #include "posix/terminal.h"
 #include "posix/write_all.h"
 
@@ -57,10 +56,10 @@ DisplayStyle styleFromEnvironment() {
   DisplayStyle style;
   style.utf8 = localeIsUtf8();
   const std::string_view term = environment("TERM");
-  style.cursor = term.starts_with("linux") ? CursorStyle::linuxConsole : CursorStyle::xterm;
   // Without a TERM nothing is known of the terminal's sequences.
   style.dumb = term.empty() || term == "dumb";
   style.name = terminalNameFrom(term, std::getenv("TMUX") != nullptr);
+  style.cursor = term.starts_with("linux") ? CursorStyle::linuxConsole : cursorStyleFor(style.name);
   return style;
 }
 
@@ -97,6 +96,7 @@ void PosixHost::setUtf8(bool utf8) {
 
 void PosixHost::setTerminalModes(const TerminalModes& modes) {
   style_.askModes = false;
+  style_.cursor = modes.cursor;
   flushOut();
   useTerminalModes(modes.set, modes.reset, modes.cursorRestore);
 }

@@ -5,13 +5,10 @@
 #include <linux/lp.h>
 #include <linux/major.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -19,17 +16,12 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string_view>
+#include <string>
+#include <utility>
 
+#include "posix/printer_command.h"
 #include "posix/printer_terminal_guard.h"
-#include "posix/signals.h"
-#include "posix/write_all.h"
-
-extern char** environ;
 
 namespace veskar {
 namespace {
@@ -62,208 +54,108 @@ bool isPrinterDriver(dev_t device) {
   return majorNumber == LP_MAJOR || (majorNumber == USB_CHAR_MAJOR && minor(device) < 16);
 }
 
-timespec timespecOf(milliseconds duration) {
-  timespec t{};
-  t.tv_sec = static_cast<time_t>(duration.count() / 1000);
-  t.tv_nsec = static_cast<long>(duration.count() % 1000) * 1'000'000;
-  return t;
-}
-
 void sleepFor(milliseconds duration) {
-  timespec pause = timespecOf(duration);
+  timespec pause{};
+  pause.tv_sec = static_cast<time_t>(duration.count() / 1000);
+  pause.tv_nsec = static_cast<long>(duration.count() % 1000) * 1'000'000;
   while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
 }
 
-// Writing into a pipe whose reader has gone raises SIGPIPE. The last write
-// to the command must answer EPIPE instead, whatever the process does with
-// the signal by then (the run's end has put its own handling back), so the
-// signal is held back around it, and a SIGPIPE that the write raised is taken
-// away before it is let through again. (The writer's thread has every signal
-// blocked: its SIGPIPE goes with it.)
-class PipeSignalHeld {
+// A character device: a printer, a serial line or a terminal.
+class DeviceFile final : public PrinterDevice {
  public:
-  PipeSignalHeld() = default;
-  // Before the mask is put back (the member after this body).
-  ~PipeSignalHeld() {
-    if (wasPending_) return;
-    const sigset_t set = signalSet({SIGPIPE});
-    const timespec noWait{0, 0};
-    while (pending() && ::sigtimedwait(&set, nullptr, &noWait) < 0 && errno == EINTR) {
-    }
-  }
-  PipeSignalHeld(const PipeSignalHeld&) = delete;
-  PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+  DeviceFile(std::string path, milliseconds timeout) : path_(std::move(path)), timeout_(timeout) {}
+  ~DeviceFile() override { close(); }
+  DeviceFile(const DeviceFile&) = delete;
+  DeviceFile& operator=(const DeviceFile&) = delete;
+
+  bool open() override;
+  PrinterCondition write(std::string_view bytes) override;
+  void close() override;
+  bool hasJob() const override { return false; }
+  PrinterCondition finish() override { return PrinterCondition::done; }
 
  private:
-  static bool pending() {
-    sigset_t set;
-    ::sigpending(&set);
-    return sigismember(&set, SIGPIPE) == 1;
-  }
+  PrinterCondition writeByte(unsigned char byte);
 
-  const ScopedSignalMask held_{SIG_BLOCK, signalSet({SIGPIPE})};
-  const bool wasPending_ = pending();  // once blocked
-};
-
-// How often the wait for a command looks whether it has ended, where the
-// system cannot tell its end on a descriptor.
-constexpr milliseconds kCommandPoll{10};
-
-// A descriptor that turns readable when the child ends, so that the wait
-// for it ends at once and not at the next look (a spooler command ends a
-// millisecond after its input; the looks would add up to kCommandPoll to
-// every printed run). -1 where the system has none (before Linux 5.3, or an
-// emulator without the call): then the wait looks every kCommandPoll.
-class ProcessWatch {
- public:
-  explicit ProcessWatch(pid_t pid) {
-#ifdef SYS_pidfd_open
-    fd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-#else
-    static_cast<void>(pid);
-#endif
-  }
-  ~ProcessWatch() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ProcessWatch(const ProcessWatch&) = delete;
-  ProcessWatch& operator=(const ProcessWatch&) = delete;
-  int fd() const { return fd_; }
-
- private:
+  const std::string path_;
+  const milliseconds timeout_;
   int fd_ = -1;
+  struct termios savedTermios_ {};
+  bool termiosSaved_ = false;
 };
 
-volatile std::sig_atomic_t waitInterrupted = 0;
-extern "C" void onWaitInterrupt(int) { waitInterrupted = 1; }
-
-// Ctrl-C at the terminal reaches the command too, and the command may end of
-// it while the SIGINT meant for the wait is still blocked and pending here.
-// Taken now, it counts as the interrupt it is, and cannot end the process
-// once the default action is back.
-bool takePendingInterrupt() {
-  sigset_t pending;
-  if (::sigpending(&pending) != 0 || sigismember(&pending, SIGINT) != 1) return false;
-  const sigset_t interrupt = signalSet({SIGINT});
-  const timespec now{0, 0};
-  ::sigtimedwait(&interrupt, nullptr, &now);
-  waitInterrupted = 1;
+bool DeviceFile::open() {
+  if (fd_ >= 0) return true;
+  // Non-blocking: neither the open (a serial line waiting for its carrier)
+  // nor a write (a printer that is off-line) may hang the run.
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  if (::isatty(fd) == 1 && ::tcgetattr(fd, &savedTermios_) == 0) {
+    termiosSaved_ = true;
+    struct termios raw = savedTermios_;
+    raw.c_oflag &= static_cast<tcflag_t>(~OPOST);  // bytes reach the line unchanged
+    guardPrinterTerminal(fd, savedTermios_);
+    ::tcsetattr(fd, TCSANOW, &raw);
+  } else if (isPrinterDriver(st.st_rdev)) {
+    // Report paper out and off-line as errors instead of waiting for them.
+    ::ioctl(fd, LPABORT, 1);
+  }
+  fd_ = fd;
   return true;
 }
 
-// SIGINT taken as the end of the wait for a command, from before its input
-// ends until the wait is over; outside the waits it stays blocked.
-class InterruptCatch {
- public:
-  // Blocked first, then caught (no restart: the wait returns at once); put
-  // back the other way round.
-  InterruptCatch() : letIn_(blocked_.previous()) {
-    waitInterrupted = 0;
-    sigdelset(&letIn_, SIGINT);
+PrinterCondition DeviceFile::write(std::string_view bytes) {
+  if (fd_ < 0) return PrinterCondition::refused;
+  for (const char c : bytes) {
+    const PrinterCondition condition = writeByte(static_cast<unsigned char>(c));
+    if (condition != PrinterCondition::done) return condition;
   }
-  ~InterruptCatch() { takePendingInterrupt(); }
-  InterruptCatch(const InterruptCatch&) = delete;
-  InterruptCatch& operator=(const InterruptCatch&) = delete;
-  const sigset_t* letIn() const { return &letIn_; }
+  return PrinterCondition::done;
+}
 
- private:
-  const ScopedSignalMask blocked_{SIG_BLOCK, signalSet({SIGINT})};
-  const ScopedSignalHandler caught_{SIGINT, onWaitInterrupt};
-  sigset_t letIn_;
-};
-
-// Waits for the command until the deadline. With catcher, a SIGINT ends the
-// wait; without, the signal mask is left as the run has it.
-CommandEnd awaitCommand(pid_t pid, steady_clock::time_point deadline, const InterruptCatch* catcher) {
-  const ProcessWatch watch(pid);
+PrinterCondition DeviceFile::writeByte(unsigned char byte) {
+  const auto deadline = steady_clock::now() + timeout_;
+  bool pollSaidReady = false;
   for (;;) {
-    int status = 0;
-    const pid_t r = ::waitpid(pid, &status, WNOHANG);
-    if (r == pid) {
-      if (catcher != nullptr && (waitInterrupted || takePendingInterrupt()))
-        return CommandEnd{CommandEnd::Kind::interrupted, 0};
-      return WIFSIGNALED(status) ? CommandEnd{CommandEnd::Kind::signalled, WTERMSIG(status)}
-                                 : CommandEnd{CommandEnd::Kind::exited, WEXITSTATUS(status)};
-    }
-    // Reaped by someone else: its end cannot be known, and is no success.
-    // (The start-up puts SIGCHLD back to its default, under which only this
-    // wait reaps it.)
-    if (r < 0 && errno == ECHILD) return CommandEnd{CommandEnd::Kind::unknown, 0};
-    const auto remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
-    if (remaining.count() <= 0) return CommandEnd{CommandEnd::Kind::running, 0};
-    const sigset_t* mask = catcher != nullptr ? catcher->letIn() : nullptr;
-    if (watch.fd() >= 0) {
-      pollfd end{watch.fd(), POLLIN, 0};
-      const timespec wait = timespecOf(remaining);
-      ::ppoll(&end, 1, &wait, mask);
-    } else {
-      const timespec slice = timespecOf(std::min(remaining, kCommandPoll));
-      ::ppoll(nullptr, 0, &slice, mask);
-    }
-    // Ctrl-C at the terminal reaches the command too: the interrupt is the
-    // answer, whether or not the command has ended of it meanwhile.
-    if (catcher != nullptr && waitInterrupted) return CommandEnd{CommandEnd::Kind::interrupted, 0};
-  }
-}
-
-// The last bytes for the command, which its writer had not written yet, as
-// far as the pipe takes them before the deadline or a SIGINT; false when some
-// of them did not get in. How the job went is told by the command's end.
-bool writeRest(int fd, std::string_view bytes, steady_clock::time_point deadline,
-               const InterruptCatch& catcher) {
-  const PipeSignalHeld held;
-  while (!bytes.empty() && !waitInterrupted) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-      continue;
-    }
+    const ssize_t n = ::write(fd_, &byte, 1);
+    if (n == 1) return PrinterCondition::done;
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;  // EPIPE: it has gone
-    const auto remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
-    if (remaining.count() <= 0) return false;
-    pollfd watch{fd, POLLOUT, 0};
-    const timespec wait = timespecOf(remaining);
-    sigset_t letIn = *catcher.letIn();
-    sigaddset(&letIn, SIGPIPE);
-    ::ppoll(&watch, 1, &wait, &letIn);
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return conditionForWriteError(errno);
+
+    // Busy: wait until the device can take the byte or the time is up.
+    auto remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
+    if (remaining.count() <= 0) return PrinterCondition::notReady;
+    if (pollSaidReady) {
+      sleepFor(std::min(remaining, kBusyRetry));
+      remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
+      if (remaining.count() <= 0) return PrinterCondition::notReady;
+    }
+    pollfd watch{fd_, POLLOUT, 0};
+    const int waitMs = static_cast<int>(std::min<long long>(remaining.count(), INT_MAX));
+    const int ready = ::poll(&watch, 1, waitMs);
+    if (ready < 0 && errno != EINTR) return conditionForWriteError(errno);
+    if (ready == 0) return PrinterCondition::notReady;
+    // Ready, or an error or hang-up that the next write reports.
+    pollSaidReady = ready > 0;
   }
-  return bytes.empty();
 }
 
-// A reader of this program's own on the pipe whose write end is fd, opened
-// before that end is closed: it reads nothing, so once the command has ended
-// it tells how many bytes the command left unread (the pipe keeps them while
-// any end is open). -1 where it cannot be had (no /proc): then only the
-// bytes that met the pipe closed count as left.
-int openUnreadWatch(int fd) {
-  const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-}
-
-int unreadBytes(int watch) {
-  int waiting = 0;
-  return ::ioctl(watch, FIONREAD, &waiting) == 0 ? waiting : 0;
-}
-
-// A command that exited with status 0 has done its job only if it took all
-// of its input.
-CommandEnd judgedWithInput(const CommandEnd& end, bool inputLeft) {
-  if (inputLeft && end.kind == CommandEnd::Kind::exited && end.code == 0) {
-    return CommandEnd{CommandEnd::Kind::leftInput, 0};
+void DeviceFile::close() {
+  if (fd_ < 0) return;
+  if (termiosSaved_) {
+    ::tcsetattr(fd_, TCSANOW, &savedTermios_);
+    releasePrinterTerminal();
+    termiosSaved_ = false;
   }
-  return end;
-}
-
-// A note beside the dialogue: where standard error fails too, nobody is left
-// to tell.
-void writeToStandardError(std::string_view text) { writeAll(STDERR_FILENO, text); }
-
-std::string secondsText(milliseconds duration) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", static_cast<double>(duration.count()) / 1000.0);
-  return text;
+  ::close(fd_);
+  fd_ = -1;
 }
 
 }  // namespace
@@ -300,251 +192,13 @@ PrinterCondition conditionForWriteError(int error) {
   }
 }
 
-bool LinuxPrinterDevice::open() {
-  if (fd_ >= 0) return true;
-  const std::string& target = settings_.target;
-  if (!target.empty() && target[0] == '|') return startCommand(target.substr(1));
-  return openDevice(target);
-}
-
-bool LinuxPrinterDevice::openDevice(const std::string& path) {
-  // Non-blocking: neither the open (a serial line waiting for its carrier)
-  // nor a write (a printer that is off-line) may hang the run.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
-    ::close(fd);
-    return false;
+LinuxPrinterDevice::LinuxPrinterDevice(const PrinterSettings& settings) {
+  const std::string& target = settings.target;
+  if (!target.empty() && target[0] == '|') {
+    chosen_ = std::make_unique<PrinterCommand>(target.substr(1), settings.timeout);
+  } else {
+    chosen_ = std::make_unique<DeviceFile>(target, settings.timeout);
   }
-  if (::isatty(fd) == 1 && ::tcgetattr(fd, &savedTermios_) == 0) {
-    termiosSaved_ = true;
-    struct termios raw = savedTermios_;
-    raw.c_oflag &= static_cast<tcflag_t>(~OPOST);  // bytes reach the line unchanged
-    guardPrinterTerminal(fd, savedTermios_);
-    ::tcsetattr(fd, TCSANOW, &raw);
-  } else if (isPrinterDriver(st.st_rdev)) {
-    // Report paper out and off-line as errors instead of waiting for them.
-    ::ioctl(fd, LPABORT, 1);
-  }
-  fd_ = fd;
-  return true;
-}
-
-bool LinuxPrinterDevice::startCommand(const std::string& command) {
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
-  const int readEnd = ends[0];
-  const int writeEnd = ends[1];
-  ::fcntl(writeEnd, F_SETFL, ::fcntl(writeEnd, F_GETFL) | O_NONBLOCK);
-  // A long trace goes through in fewer, larger writes, each waking the
-  // command once; where the system refuses, the pipe keeps its size.
-  ::fcntl(writeEnd, F_SETPIPE_SZ, static_cast<int>(PipeWriter::kHoldLimit));
-  // Before the command starts, so that a writer that cannot be had leaves
-  // no command behind.
-  try {
-    pipe_ = std::make_unique<PipeWriter>(writeEnd, settings_.timeout);
-  } catch (const std::exception&) {
-    ::close(readEnd);
-    ::close(writeEnd);
-    return false;
-  }
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, readEnd, STDIN_FILENO);
-  // What the command prints (a spooler's request id) must not enter the
-  // dialogue on standard output, which scripts compare byte for byte.
-  posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-  // Nothing else: a descriptor this program was given open is not the
-  // command's business.
-  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-  // The command gets the signals as a shell would give them, not as this
-  // program has set them for its own run (SIGPIPE and SIGXFSZ ignored,
-  // SIGINT caught).
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  const sigset_t defaults = signalSet({SIGPIPE, SIGINT, SIGXFSZ});
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  const sigset_t none = signalSet({});
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-  char shell[] = "/bin/sh";
-  char dashC[] = "-c";
-  std::string text = command;
-  char* argv[] = {shell, dashC, text.data(), nullptr};
-  pid_t child = -1;
-  const int spawned = ::posix_spawn(&child, shell, &actions, &attributes, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  ::close(readEnd);
-  if (spawned != 0) {
-    pipe_.reset();
-    ::close(writeEnd);
-    return false;
-  }
-  fd_ = writeEnd;
-  child_ = child;
-  return true;
-}
-
-PrinterCondition conditionForCommandEnd(const CommandEnd& end) {
-  switch (end.kind) {
-    case CommandEnd::Kind::exited:
-      if (end.code == 0) return PrinterCondition::done;
-      // The shell's answers for a command it cannot run or cannot find.
-      if (end.code == 126 || end.code == 127) return PrinterCondition::noSuchUnit;
-      return PrinterCondition::otherFailure;
-    case CommandEnd::Kind::signalled:
-    case CommandEnd::Kind::unknown:
-    case CommandEnd::Kind::leftInput:
-      return PrinterCondition::otherFailure;
-    case CommandEnd::Kind::running:
-    case CommandEnd::Kind::interrupted:
-      break;
-  }
-  return PrinterCondition::notReady;
-}
-
-std::string describeCommandEnd(const CommandEnd& end, milliseconds waited) {
-  switch (end.kind) {
-    case CommandEnd::Kind::exited: {
-      std::string text = "exited with status " + std::to_string(end.code);
-      if (end.code == 126) text += " (cannot be run)";
-      if (end.code == 127) text += " (not found)";
-      return text;
-    }
-    case CommandEnd::Kind::signalled: {
-      const char* name = ::sigabbrev_np(end.code);
-      return "was ended by signal " + std::to_string(end.code) +
-             (name ? std::string(" (SIG") + name + ")" : "");
-    }
-    case CommandEnd::Kind::running:
-      return "is still running after " + secondsText(waited) + " s and is left running";
-    case CommandEnd::Kind::unknown:
-      return "ended, and its exit status could not be learnt";
-    case CommandEnd::Kind::leftInput:
-      return "stopped reading its input and exited with status 0";
-    case CommandEnd::Kind::interrupted:
-      break;
-  }
-  return "had not ended when the wait for it was interrupted";
-}
-
-LinuxPrinterDevice::~LinuxPrinterDevice() {
-  pipe_.reset();
-  close();
-  closeFd();
-}
-
-PrinterCondition LinuxPrinterDevice::write(std::string_view bytes) {
-  if (fd_ < 0) return PrinterCondition::refused;
-  if (child_ >= 0) {
-    // Once per echoed statement: the common outcome handled here.
-    const PipeWriter::Outcome outcome = pipe_->put(bytes);
-    return outcome == PipeWriter::Outcome::done ? PrinterCondition::done : commandNotTaking(outcome);
-  }
-  for (const char c : bytes) {
-    const PrinterCondition condition = writeByte(static_cast<unsigned char>(c));
-    if (condition != PrinterCondition::done) return condition;
-  }
-  return PrinterCondition::done;
-}
-
-// A trace pair for a command, its lines side by side in memory: one put
-// where the ring takes both at once. Nothing then waits, so only the
-// reader's end fails them, and that is the first statement's failure (its
-// bytes may not have been read).
-PairWritten LinuxPrinterDevice::writePair(std::string_view first, std::string_view second) {
-  if (fd_ >= 0 && child_ >= 0 && first.data() + first.size() == second.data()) {
-    if (const auto outcome = pipe_->putAtOnce({first.data(), first.size() + second.size()})) {
-      return {*outcome == PipeWriter::Outcome::done ? PrinterCondition::done : commandNotTaking(*outcome),
-              false};
-    }
-  }
-  return PrinterDevice::writePair(first, second);
-}
-
-PrinterCondition LinuxPrinterDevice::writeByte(unsigned char byte) {
-  const auto deadline = steady_clock::now() + settings_.timeout;
-  bool pollSaidReady = false;
-  for (;;) {
-    const ssize_t n = ::write(fd_, &byte, 1);
-    if (n == 1) return PrinterCondition::done;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return conditionForWriteError(errno);
-
-    // Busy: wait until the device can take the byte or the time is up.
-    auto remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
-    if (remaining.count() <= 0) return PrinterCondition::notReady;
-    if (pollSaidReady) {
-      sleepFor(std::min(remaining, kBusyRetry));
-      remaining = std::chrono::ceil<milliseconds>(deadline - steady_clock::now());
-      if (remaining.count() <= 0) return PrinterCondition::notReady;
-    }
-    pollfd watch{fd_, POLLOUT, 0};
-    const int waitMs = static_cast<int>(std::min<long long>(remaining.count(), INT_MAX));
-    const int ready = ::poll(&watch, 1, waitMs);
-    if (ready < 0 && errno != EINTR) return conditionForWriteError(errno);
-    if (ready == 0) return PrinterCondition::notReady;
-    // Ready, or an error or hang-up that the next write reports.
-    pollSaidReady = ready > 0;
-  }
-}
-
-PrinterCondition LinuxPrinterDevice::commandNotTaking(PipeWriter::Outcome outcome) {
-  if (outcome == PipeWriter::Outcome::timedOut) return PrinterCondition::notReady;
-  // The command has closed its input: it has ended or is ending. Its end
-  // says whether it could be run at all.
-  // This statement's bytes never reached it: an exit status 0 is no success.
-  end_ = judgedWithInput(awaitCommand(child_, steady_clock::now() + settings_.timeout, nullptr), true);
-  return conditionForCommandEnd(*end_) == PrinterCondition::noSuchUnit ? PrinterCondition::noSuchUnit
-                                                                       : PrinterCondition::otherFailure;
-}
-
-void LinuxPrinterDevice::close() {
-  if (fd_ < 0 || child_ >= 0) return;
-  if (termiosSaved_) {
-    ::tcsetattr(fd_, TCSANOW, &savedTermios_);
-    releasePrinterTerminal();
-    termiosSaved_ = false;
-  }
-  closeFd();
-}
-
-void LinuxPrinterDevice::closeFd() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
-PrinterCondition LinuxPrinterDevice::finish() {
-  if (!hasJob()) return PrinterCondition::done;
-  finished_ = true;
-  if (!end_ || end_->kind == CommandEnd::Kind::running) {
-    const InterruptCatch catcher;
-    const auto deadline = steady_clock::now() + settings_.timeout;
-    const bool restWritten = writeRest(fd_, pipe_->stop(), deadline, catcher);
-    const bool dropped = pipe_->droppedBytes() || !restWritten;
-    const int watch = openUnreadWatch(fd_);
-    // The end of its input: the spooler has the whole job.
-    closeFd();
-    end_ = waitInterrupted ? CommandEnd{CommandEnd::Kind::interrupted, 0}
-                           : awaitCommand(child_, deadline, &catcher);
-    // Judged once it has ended, so that no race decides: whatever it did
-    // not read is still in the pipe.
-    const int unread = watch >= 0 ? unreadBytes(watch) : 0;
-    if (watch >= 0) ::close(watch);
-    end_ = judgedWithInput(*end_, dropped || unread > 0);
-  }
-  pipe_.reset();
-  closeFd();
-  const PrinterCondition condition = conditionForCommandEnd(*end_);
-  if (condition != PrinterCondition::done) {
-    writeToStandardError("veskar: printer command \"" + settings_.target.substr(1) + "\" " +
-                         describeCommandEnd(*end_, settings_.timeout) + "; the printout may be lost\n");
-  }
-  return condition;
 }
 
 }  // namespace veskar

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 #include "posix/signals.h"
@@ -113,17 +114,40 @@ bool continuePending() {
   return ::sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
 }
 
+// The run's mode: every key arrives as its bytes, unchanged and at once, and
+// nothing is echoed or acted on by the terminal driver. What is not cleared
+// here (the character size, parity and speed of c_cflag) stays the user's.
 struct termios rawFrom(const struct termios& t) {
   struct termios raw = t;
-  raw.c_iflag &= static_cast<tcflag_t>(
-      ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY));
+  const tcflag_t input = IGNBRK    // a break condition on the line is not dropped:
+                         | BRKINT  // nor a SIGINT; it reads as a 0 byte (Ctrl-2, the bell)
+                         | PARMRK  // no 0xFF 0x00 marks before bytes with parity or framing errors
+                         | ISTRIP  // the eighth bit stays (UTF-8, the console code page)
+                         | INLCR   // LF stays LF (Ctrl-J, insert mode off)...
+                         | IGNCR   // ...and CR stays CR, neither dropped...
+                         | ICRNL   // ...nor turned into LF: Enter is CR, a key of its own
+                         | IXON    // Ctrl-S and Ctrl-Q are typed characters, not flow control
+                         | IXOFF   // the driver sends no Ctrl-S/Ctrl-Q of its own
+                         | IXANY;  // no key restarts stopped output
+  raw.c_iflag &= static_cast<tcflag_t>(~input);
+  // The program writes its own CR LF: no output processing at all.
   raw.c_oflag &= static_cast<tcflag_t>(~OPOST);
-  raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | ISIG | IEXTEN));
+  const tcflag_t local = ECHO       // the editor draws the line itself
+                         | ECHONL   // no echo of LF either
+                         | ICANON   // key by key: no line buffer, no erase or kill keys
+                         | ISIG     // Ctrl-C, Ctrl-Z and Ctrl-\ are keys, not signals
+                         | IEXTEN;  // Ctrl-V and Ctrl-O are typed characters, not literal-next and discard
+  raw.c_lflag &= static_cast<tcflag_t>(~local);
+  // A read returns as soon as one byte is there, with no timer of the
+  // driver's: the key reader times its own waits.
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   return raw;
 }
 
+// Runs wherever the run is (SIGINT is never blocked outside the wait for
+// input's check of the flags): a break sent while the program computes or
+// writes is kept, and comes before whatever input is read or waiting.
 extern "C" void onInterrupt(int) { breakSignalled = 1; }
 extern "C" void onResize(int) { resizeSignalled = 1; }
 
@@ -187,12 +211,13 @@ void closeWakePipe() {
   }
 }
 
-void install(int sig, void (*handler)(int), struct sigaction* previous) {
+// No SA_RESTART unless flags say so: a waiting read returns, so that the
+// event is seen.
+void install(int sig, void (*handler)(int), struct sigaction* previous, int flags = 0) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigfillset(&sa.sa_mask);
-  // No SA_RESTART: a waiting read returns, so that the event is seen.
-  sa.sa_flags = 0;
+  sa.sa_flags = flags;
   ::sigaction(sig, &sa, previous);
 }
 
@@ -213,7 +238,9 @@ TerminalHold::TerminalHold(const TerminalSetup& setup) {
   state.keyboardModes.assign({});
   state.keyboardReset.assign({});
 
-  install(SIGINT, onInterrupt, &state.previousInterrupt);
+  // The system calls it comes in the middle of go on (the wait for input
+  // returns all the same: ppoll is never restarted).
+  install(SIGINT, onInterrupt, &state.previousInterrupt, SA_RESTART);
   // A closed output pipe must not end the run without the program end.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -232,14 +259,18 @@ TerminalHold::TerminalHold(const TerminalSetup& setup) {
     install(SIGCONT, onContinue, &state.previousCont);
     install(SIGTSTP, onStop, &state.previousTstp);
   }
-  // SIGINT and SIGWINCH are let in only while waiting for input
-  // (waitForInput): they cannot slip in between a look at the flags and the
-  // wait. SIGCONT must set the modes at once, wherever the run is: it is never
-  // blocked, and its wake-up pipe ends a wait that began just before it.
-  const sigset_t events = signalSet({SIGINT, SIGWINCH});
-  ::pthread_sigmask(SIG_BLOCK, &events, &state.previousMask);
-  const sigset_t cont = signalSet({SIGCONT});
-  ::pthread_sigmask(SIG_UNBLOCK, &cont, nullptr);
+  // SIGWINCH is let in only while waiting for input (waitForInput): it
+  // cannot slip in between a look at the flags and the wait. SIGINT is let
+  // in everywhere but there: blocked like SIGWINCH, a break sent while the
+  // program was busy would wait until a wait found no input ready (one that
+  // finds input returns with the mask back and the signal still pending),
+  // and with the next answers already read, never come. SIGCONT must set the
+  // modes at once, wherever the run is: it is never blocked, and its wake-up
+  // pipe ends a wait that began just before it.
+  const sigset_t resize = signalSet({SIGWINCH});
+  ::pthread_sigmask(SIG_BLOCK, &resize, &state.previousMask);
+  const sigset_t always = signalSet({SIGINT, SIGCONT});
+  ::pthread_sigmask(SIG_UNBLOCK, &always, nullptr);
   state.waitMask = state.previousMask;
   sigdelset(&state.waitMask, SIGINT);
   sigdelset(&state.waitMask, SIGWINCH);
@@ -293,6 +324,16 @@ int waitForInput(int fd, int milliseconds) {
     milliseconds / 1000, (milliseconds % 1000) * 1000000L
   };
   const sigset_t* mask = state.taken ? &state.waitMask : nullptr;
+  std::optional<ScopedSignalMask> interrupt;
+  if (state.taken) {
+    // A break that came since the flags were looked at must cut the wait
+    // short: held back from here, it is let in by the wait, or seen now.
+    interrupt.emplace(SIG_BLOCK, signalSet({SIGINT}));
+    if (breakSignalled) {
+      errno = EINTR;
+      return -1;
+    }
+  }
   for (;;) {
     struct pollfd p[2] = {{fd, POLLIN, 0}, {state.taken ? state.wakeRead : -1, POLLIN, 0}};
     const int ready = ::ppoll(p, 2, milliseconds < 0 ? nullptr : &limit, mask);

@@ -20,7 +20,9 @@
 // Signals that the reading of keys must see are kept as events: SIGINT (a
 // break: Ctrl-Break has no terminal key of its own), SIGWINCH (a new size) and
 // SIGCONT in the foreground (the screen may have changed while the program
-// was stopped).
+// was stopped). A break is kept whenever it comes, also while the program
+// computes or writes, and is read before any input that is waiting: the run
+// ends at the next prompt.
 #pragma once
 
 #include <optional>
@@ -59,7 +61,8 @@ class TerminalHold {
 void useTerminalModes(std::string_view set, std::string_view reset, std::string_view cursorRestore);
 
 // Waits until fd is readable (1), the time has passed (0; -1 waits without
-// limit) or an event came (-1, errno EINTR). Events are only let in here.
+// limit) or an event came (-1, errno EINTR; also a break already kept).
+// A resize is only let in here.
 int waitForInput(int fd, int milliseconds);
 
 // The most urgent event that arrived since the last call: ctrlBreak, then

@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "console/runtime.h"
 #include "support/program_run.h"
 
 namespace veskar::test {
@@ -27,22 +26,6 @@ inline const PrintedSession& printedSession() {
     return PrintedSession{readFile(base + ".in"), readFile(base + ".out"), readFile(base + ".printer")};
   }();
   return session;
-}
-
-// Standard output of a run whose printer command failed: the transcript of a
-// working printer or, where a write met the command's end (which comes first
-// is a race), the same cut by that error's report.
-inline void expectOutputUnchangedOrCutByReport(const std::string& out, ErrorNumber number) {
-  const std::string& screen = printedSession().screen;
-  const std::string report = "\r\n" + std::string(errorText(number)) + " in module VESKAR   at address 0ACC:";
-  const std::size_t at = out.find(report);
-  if (at == std::string::npos) {
-    EXPECT_EQ(out, screen);
-    return;
-  }
-  EXPECT_TRUE(screen.starts_with(out.substr(0, at))) << out;
-  EXPECT_TRUE(out.ends_with("\r\n")) << out;
-  EXPECT_EQ(out.find("\r\n", at + report.size()), out.size() - 2) << out;
 }
 
 }  // namespace veskar::test

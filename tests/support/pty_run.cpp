@@ -300,6 +300,8 @@ bool PtyRun::exitedNow() {
 
 bool PtyRun::waitingForInput() const { return processWaitsForInput(pid_); }
 
+bool PtyRun::heldUpWriting() const { return processIsBlocked(pid_) && !processWaitsForInput(pid_); }
+
 namespace {
 
 // The first word of /proc/PATH/syscall: the number of the system call the

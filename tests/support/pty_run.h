@@ -84,6 +84,9 @@ class PtyRun {
   // Whether the program is blocked waiting for input (not, for instance, in
   // the pause before the closing prompt's wait).
   bool waitingForInput() const;
+  // Whether the program is blocked in a system call that is no wait for
+  // input: on the terminal's side, a write held up while nobody reads.
+  bool heldUpWriting() const;
   // Waits until the process has stopped (true) or the deadline passed.
   bool waitStopped();
   // What the program wrote to standard output when it was redirected.

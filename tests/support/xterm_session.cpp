@@ -134,7 +134,7 @@ XtermSession::~XtermSession() {
   if (!xtermEnded_) stop(xterm_);
   stop(server_);
   if (!dir_.empty()) {
-    for (const char* name : {"log", "xvfb.err", "xterm.err", "xdotool.err"}) {
+    for (const char* name : {"log", "xvfb.err", "xterm.err", "xdotool.err", "xwd.err"}) {
       ::unlink((dir_ + "/" + name).c_str());
     }
     ::rmdir(dir_.c_str());
@@ -197,6 +197,10 @@ void XtermSession::start(const XtermOptions& o) {
       break;
     case X11Terminal::urxvt:
       argv = {"urxvt", "-geometry", size};
+      for (const std::string& r : o.resources) {
+        argv.push_back("-xrm");
+        argv.push_back(r);
+      }
       break;
     case X11Terminal::st:
       logPath_ = dir_ + "/log";
@@ -295,6 +299,38 @@ bool XtermSession::screenShows(const std::string& text) {
     if (screen_->row(r).find(text) != std::string::npos) return true;
   }
   return false;
+}
+
+// An XWD dump: a header of 32-bit big-endian fields, the first its own
+// length, the twentieth the number of 12-byte colour entries after it; then
+// the pixels.
+std::set<std::string> XtermSession::looks(std::chrono::milliseconds span) {
+  std::set<std::string> seen;
+  const auto field = [](const std::string& dump, std::size_t i) {
+    std::size_t value = 0;
+    for (std::size_t b = 4 * i; b < 4 * i + 4; ++b) value = value << 8 | static_cast<unsigned char>(dump[b]);
+    return value;
+  };
+  const auto end = Clock::now() + span;
+  while (Clock::now() < end) {
+    const std::string dump = capture({"xwd", "-silent", "-id", window_}, env_, dir_ + "/xwd.err");
+    if (dump.size() >= 80) {
+      const std::size_t pixels = field(dump, 0) + 12 * field(dump, 19);
+      if (pixels < dump.size()) seen.insert(dump.substr(pixels));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  return seen;
+}
+
+std::set<std::string> XtermSession::settledLooks(std::chrono::milliseconds span) {
+  std::set<std::string> last = looks(span);
+  for (int tries = 0; tries < 8; ++tries) {
+    std::set<std::string> now = looks(span);
+    if (now == last) return now;
+    last = std::move(now);
+  }
+  return {};
 }
 
 pid_t XtermSession::find(const std::string& executable) { return findDescendant(xterm_, executable); }

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ struct XtermOptions {
   int cols = 80;
   int rows = 25;
   std::vector<std::string> env;        // NAME=VALUE for xterm and the command
-  std::vector<std::string> resources;  // X resources for xterm (-xrm); others take none
+  std::vector<std::string> resources;  // X resources for xterm and rxvt-unicode (-xrm); st takes none
 };
 
 class XtermSession {
@@ -69,6 +70,15 @@ class XtermSession {
 
   // The process running the given executable under xterm; -1 when none.
   pid_t find(const std::string& executable);
+  // The window's distinct pictures (its pixels, as xwd dumps them) seen
+  // over the time given, taken every few tens of milliseconds: one where
+  // nothing moves, two where the cursor blinks. Empty without xwd.
+  std::set<std::string> looks(std::chrono::milliseconds span);
+  // The looks once the window has settled: the first that two spans in a
+  // row agree on (a terminal draws a change some time after it took it).
+  // Empty when none do within a few tries.
+  std::set<std::string> settledLooks(std::chrono::milliseconds span);
+
   // Whether xterm has ended (its command ended).
   bool ended();
   // What the terminal wrote to its standard error so far.

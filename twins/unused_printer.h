@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The printer echo of a console that only reads lines, for the tests and
-// fuzz checks of line reading.
+// fuzz checks of line reading: a twin of the console's printer channel.
 #pragma once
 
 #include <stdexcept>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The ASCII letters and digits, whatever the locale: the characters of the
-// editor's words, of key sequences' parameters and of number fields.
+// editor's words, of key sequences' parameters and of number fields. Kept in
+// the lowest layer, which both the editor and the number grammar may use.
 #pragma once
 
 namespace veskar {
