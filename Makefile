@@ -3,9 +3,11 @@
 # Debian packages it needs (as root; otherwise it prints the apt-get line).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 CROSS_BUILD ?= build-armhf
 I386_BUILD ?= build-i386
+WINDOWS_BUILD ?= build-windows
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -29,6 +31,8 @@ TEST_PACKAGES += cups-daemon cups-client cups-bsd
 TEST_PACKAGES += xterm rxvt-unicode stterm xvfb xdotool
 # xwd: what rxvt-unicode shows of its cursor (it answers nothing about it).
 TEST_PACKAGES += x11-apps
+# alacritty: its keypad Enter (drawn with software GL under Xvfb).
+TEST_PACKAGES += alacritty
 LINT_PACKAGES := $(BUILD_PACKAGES) clang-tidy clang-format
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang
 # clang's runtime (libFuzzer, the sanitizers) is named after clang's major
@@ -50,8 +54,12 @@ CROSS_ARCH_PACKAGES := libc6:armhf libstdc++6:armhf libvterm-dev:armhf libmpfr-d
 # archive; the tests run as they are (an x86-64 kernel runs 32-bit programs).
 I386_PACKAGES := g++-i686-linux-gnu googletest cmake ninja-build pkg-config
 I386_ARCH_PACKAGES := libc6:i386 libstdc++6:i386 libvterm-dev:i386 libmpfr-dev:i386
+# The Windows program cross-built with mingw-w64 (make windows), its suite run
+# under wine (make windows-check); GoogleTest built from its sources there.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix cmake ninja-build
+WINDOWS_TEST_PACKAGES := $(WINDOWS_PACKAGES) googletest wine wine64
 
-.PHONY: all run check deps configure build test exhaustive sanitize fuzz bench install package package-build dist lint cross i386 chroot-check clean
+.PHONY: all run check deps configure build test exhaustive sanitize tsan fuzz bench install package package-build dist lint cross i386 windows windows-check chroot-check clean
 
 all: build
 
@@ -123,6 +131,15 @@ sanitize:
 	$(call configure-build,$(ASAN_BUILD),-DVESKAR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS))
 	cmake --build $(ASAN_BUILD) --parallel $(JOBS)
 	cd $(ASAN_BUILD) && $(CTEST) -LE exhaustive
+
+# The pipe writer's two threads and the printer tests under ThreadSanitizer:
+# only the program and the binary of those tests are built.
+TSAN_TESTS := PipeWriter|PrinterDevice|PrinterCommand|FailingCommand
+tsan:
+	$(call install-packages,$(TEST_PACKAGES))
+	$(call configure-build,$(TSAN_BUILD),-DVESKAR_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS))
+	cmake --build $(TSAN_BUILD) --parallel $(JOBS) --target veskar posix_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 $(CTEST) -R '$(TSAN_TESTS)'
 
 # libFuzzer targets (fuzz/) in a clang build of their own, FUZZ_SECONDS each.
 fuzz:
@@ -213,6 +230,25 @@ i386:
 	cmake --build $(I386_BUILD) --parallel $(JOBS) --target unit_tests
 	cd $(I386_BUILD) && $(CTEST) -LE exhaustive
 
+# x86-64 Windows: $(WINDOWS_BUILD)/veskar.exe, one file, every library linked in.
+windows:
+	$(call install-packages,$(WINDOWS_PACKAGES))
+	$(call configure-build,$(WINDOWS_BUILD),-DCMAKE_TOOLCHAIN_FILE=cmake/windows.cmake $(CMAKE_FLAGS))
+	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS) --target veskar
+	@echo "$(WINDOWS_BUILD)/veskar.exe"
+
+# Its suite under wine, in a prefix of its own in the build (made at the first
+# run), wine's messages off. The prefix's server is stopped at the end.
+WINDOWS_PREFIX = $(abspath $(WINDOWS_BUILD))/wine-prefix
+windows-check:
+	$(call install-packages,$(WINDOWS_TEST_PACKAGES))
+	$(call configure-build,$(WINDOWS_BUILD),-DCMAKE_TOOLCHAIN_FILE=cmake/windows.cmake $(CMAKE_FLAGS))
+	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS) --target veskar unit_tests
+	@export WINEPREFIX=$(WINDOWS_PREFIX) WINEDEBUG=-all; \
+	[ -d "$$WINEPREFIX/drive_c" ] || wineboot -i >/dev/null 2>&1 || { echo "wine: the prefix $$WINEPREFIX could not be made" >&2; exit 1; }; \
+	status=0; (cd $(WINDOWS_BUILD) && $(CTEST) -L windows) || status=$$?; \
+	wineserver -k 2>/dev/null; exit $$status
+
 # The last commit tried as a newcomer on a fresh SUITE (trixie, bookworm, ...):
 # make run with the README's session, then make check, in a minbase chroot
 # with only make and git (tools/chroot-check.sh; AS_USER=1 also as a user).
@@ -222,13 +258,14 @@ chroot-check:
 	tools/chroot-check.sh $(SUITE)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(CROSS_BUILD) $(I386_BUILD) $(PACKAGE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(CROSS_BUILD) $(I386_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD)
 
-# clang-tidy (checks in .clang-tidy) over the program's sources, and the
+# clang-tidy (checks in .clang-tidy) over the program's sources (the Windows
+# host's are not in this build: they need the Windows headers), and the
 # clang-format style (.clang-format) over every C++ file. clang-tidy's findings
 # go to standard output; its standard error only counts suppressed warnings.
 lint:
 	$(call install-packages,$(LINT_PACKAGES))
 	$(MAKE) --no-print-directory build
-	ls src/*/*.cpp src/main.cpp | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet 2>/dev/null
+	ls src/*/*.cpp src/main.cpp | grep -v '^src/win32/' | xargs -P $(JOBS) -n 1 clang-tidy -p $(BUILD) --quiet 2>/dev/null
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror

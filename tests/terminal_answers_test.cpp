@@ -175,6 +175,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "\x1b[0 q\x1b[?25h",
                  false},
         Terminal{"LinuxConsole", "linux", false, {}, {}, "", "", "\x1b[?0c\x1b[?25h", false},
+        // A VT102 too: no keypad mode, which would change nothing of its Enter.
+        Terminal{"Alacritty",
+                 "alacritty",
+                 false,
+                 {"\x1b[?6c"},
+                 {kPrimary},
+                 "",
+                 "",
+                 "\x1b[0 q\x1b[?25h",
+                 false},
         // An identity of none known (0, a VT100): no mode, and no kind.
         Terminal{"UnknownIdentity",
                  "xterm-256color",
@@ -229,6 +239,37 @@ TEST(LearnsTerminal, RxvtKeepsItsOwnCursorShapeThroughTheLine) {
     for (const std::string& w : host.echoWrites) echo += w;
     EXPECT_EQ(echo.find("\x1b[3 q") != std::string::npos, c.shapes) << echo;
     EXPECT_EQ(echo.find("\x1b[1 q") != std::string::npos, c.shapes) << echo;
+  }
+}
+
+// An LF typed (Ctrl-J) does nothing but at alacritty, whose keypad Enter
+// sends it: there it accepts the line, also typed ahead of the answers.
+TEST(LearnsTerminal, LineFeedAcceptsOnlyWhereTheKeypadEnterSendsIt) {
+  struct Case {
+    const char* term;
+    const char* typed;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"alacritty", "1\n2\r", "1"},
+      {"xterm-256color", "1\n2\r", "12"},
+      {"rxvt-unicode", "1\n2\r", "12"},
+  };
+  for (const Case& c : cases) {
+    for (const bool ahead : {false, true}) {
+      SCOPED_TRACE(c.term + std::string(ahead ? ", typed ahead" : ""));
+      test::MemoryHost host("", true, true);
+      host.style.askModes = true;
+      host.style.name = terminalNameFrom(c.term, false);
+      if (ahead) {
+        host.terminalAnswers = {std::string(c.typed) + "\x1b[?6c"};
+      } else {
+        host.terminalAnswers = {"\x1b[?6c"};
+        host.queue(c.typed);
+      }
+      Console console(host, test::unusedPrinter());
+      EXPECT_EQ(readLine(console, kSite), c.line);
+    }
   }
 }
 

@@ -62,6 +62,7 @@ void learnTerminal(Console& console) {
   const TerminalModes modes = chooseTerminalModes(name, answers);
   // A resize already seen tells more than the kind.
   if (!console.terminalRewraps) console.terminalRewraps = modes.rewraps;
+  if (modes.lineFeedAccepts) console.keys.takeLineFeedAsEnter();
   host.setTerminalModes(modes);
 }
 

@@ -30,6 +30,12 @@
 //                           The keypad stays numeric there: its keys do what
 //                           is printed on them (digits with NumLock, movement
 //                           without, where the terminal tells them apart).
+//   alacritty (TERM alacritty*): no keyboard mode either. Its keypad's Enter
+//                           sends LF, as Ctrl-J does, in every mode it takes
+//                           (0.11: the application keypad, DECCKM, LNM,
+//                           modifyOtherKeys and the kitty keys change nothing
+//                           of it); an LF typed there accepts the line, so
+//                           Ctrl-J does too.
 // The cursor: CSI n SP q with n as DECRQSS reported it; CSI 0 SP q (the
 // terminal's default) where nothing answered; ESC [ ? 0 c on the Linux
 // console. Then CSI ? 25 h. rxvt-unicode (TERM rxvt*, CSI > 85) gets no shape
@@ -73,6 +79,7 @@ std::optional<bool> rewrapsByKind(TerminalName name, const TerminalAnswers& a) {
     case TerminalName::st:
     case TerminalName::linuxConsole:
       return false;
+    case TerminalName::alacritty:
     case TerminalName::unknown:
       break;
   }
@@ -152,6 +159,7 @@ TerminalModes chooseTerminalModes(TerminalName name, const TerminalAnswers& answ
   } else {
     m.cursorRestore = restoreCursorSequence(m.cursor);
   }
+  m.lineFeedAccepts = name == TerminalName::alacritty;
   m.rewraps = rewrapsByKind(name, answers);
   return m;
 }

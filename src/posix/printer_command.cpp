@@ -371,6 +371,7 @@ int PrinterCommand::spawn(int readEnd) {
     words = {"/bin/sh", "-c", command_};
   }
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   const int spawned = ::posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environ);

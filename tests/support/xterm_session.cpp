@@ -108,6 +108,8 @@ const char* programOf(X11Terminal terminal) {
       return "urxvt";
     case X11Terminal::st:
       return "st";
+    case X11Terminal::alacritty:
+      return "alacritty";
     case X11Terminal::xterm:
       break;
   }
@@ -134,7 +136,7 @@ XtermSession::~XtermSession() {
   if (!xtermEnded_) stop(xterm_);
   stop(server_);
   if (!dir_.empty()) {
-    for (const char* name : {"log", "xvfb.err", "xterm.err", "xdotool.err", "xwd.err"}) {
+    for (const char* name : {"log", "xvfb.err", "xterm.err", "xdotool.err", "xwd.err", "alacritty.yml"}) {
       ::unlink((dir_ + "/" + name).c_str());
     }
     ::rmdir(dir_.c_str());
@@ -205,6 +207,14 @@ void XtermSession::start(const XtermOptions& o) {
     case X11Terminal::st:
       logPath_ = dir_ + "/log";
       argv = {"st", "-g", size, "-o", logPath_};
+      break;
+    case X11Terminal::alacritty:
+      // Its defaults, whatever the user's configuration; drawn without a GPU.
+      std::ofstream(dir_ + "/alacritty.yml").flush();
+      env_.emplace_back("LIBGL_ALWAYS_SOFTWARE=1");
+      argv = {"alacritty", "--config-file", dir_ + "/alacritty.yml", "-o",
+              "window.dimensions.columns=" + std::to_string(o.cols), "-o",
+              "window.dimensions.lines=" + std::to_string(o.rows)};
       break;
   }
   argv.insert(argv.end(), {"-e", "/bin/sh", "-c", o.command});
