@@ -66,7 +66,8 @@ InputEvent KeyReader::next() {
 
 // Keys held from before the terminal was known are taken the same way.
 InputEvent KeyReader::enterFromLineFeed(const InputEvent& in) const {
-  const bool lineFeed = in.kind == InputEvent::Kind::key && in.action == EditAction::lineFeed && in.ch == '\n';
+  const bool lineFeed =
+      in.kind == InputEvent::Kind::key && in.action == EditAction::lineFeed && in.ch == '\n';
   return lineFeedIsEnter_ && lineFeed ? InputEvent::keyPress(EditAction::accept, '\r') : in;
 }
 

@@ -212,8 +212,12 @@ void XtermSession::start(const XtermOptions& o) {
       // Its defaults, whatever the user's configuration; drawn without a GPU.
       std::ofstream(dir_ + "/alacritty.yml").flush();
       env_.emplace_back("LIBGL_ALWAYS_SOFTWARE=1");
-      argv = {"alacritty", "--config-file", dir_ + "/alacritty.yml", "-o",
-              "window.dimensions.columns=" + std::to_string(o.cols), "-o",
+      argv = {"alacritty",
+              "--config-file",
+              dir_ + "/alacritty.yml",
+              "-o",
+              "window.dimensions.columns=" + std::to_string(o.cols),
+              "-o",
               "window.dimensions.lines=" + std::to_string(o.rows)};
       break;
   }
