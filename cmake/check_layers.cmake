@@ -1,12 +1,15 @@
 # SPDX-License-Identifier: MIT
 # Fails the build when a file of src/ or twins/ includes a layer its own may
 # not use. Run as a script at build time:
-#   cmake -DSOURCE_DIR=... -DRULES="host:|numbers:|editor:host|..." -DSTAMP=... -P check_layers.cmake
+#   cmake -DSOURCE_DIR=... -DRULES="host:|numbers:|editor:host|..." [-DUNBUILT=posix] -DSTAMP=... -P check_layers.cmake
 # RULES: each layer, a colon, the layers it may use (comma-separated).
-# A folder's own headers are always allowed; src/main.cpp assembles the
-# program and may include every layer.
+# UNBUILT: layer folders this build leaves out (the other system's), whose
+# files are not checked. A folder's own headers are always allowed; the
+# program entries (src/main.cpp, src/main_win32.cpp) assemble the program
+# and may include every layer.
 cmake_minimum_required(VERSION 3.20)
 string(REPLACE "|" ";" rules "${RULES}")
+string(REPLACE "," ";" unbuilt "${UNBUILT}")
 set(layers)
 foreach(rule IN LISTS rules)
   string(REPLACE ":" ";" parts "${rule}")
@@ -25,7 +28,7 @@ file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/src/*.h ${SOURCE_DI
      ${SOURCE_DIR}/twins/*.h ${SOURCE_DIR}/twins/*.cpp)
 set(faults)
 foreach(file IN LISTS files)
-  if(file STREQUAL "src/main.cpp")
+  if(file MATCHES "^src/main(_win32)?\\.cpp$")
     continue()
   endif()
   if(file MATCHES "^twins/")
@@ -34,6 +37,9 @@ foreach(file IN LISTS files)
     set(layer ${CMAKE_MATCH_1})
   else()
     list(APPEND faults "${file}: not in a layer folder")
+    continue()
+  endif()
+  if(layer IN_LIST unbuilt)
     continue()
   endif()
   if(NOT layer IN_LIST layers)

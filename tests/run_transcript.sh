@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Runs the program on CASE.in as a real process (standard output a pipe) and
 # compares its output with CASE.out byte for byte and its status with CASE.status.
-# CASE.env, when present, holds NAME=VALUE lines added to the environment.
+# CASE.env, when present, holds NAME=VALUE lines added to the environment;
+# with TRANSCRIPT_SYSTEM set (windows), CASE.$TRANSCRIPT_SYSTEM.env replaces
+# it where present (a printer command written for that system).
 # CASE.printer, when present, must equal the file printer.out that the run
 # leaves in its working directory (@WORK@ in CASE.env) byte for byte.
 # CASE.err, when present, must equal its standard error byte for byte (an
@@ -12,10 +14,14 @@ binary=$1 case=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 envs=()
-if [ -f "$case.env" ]; then
+env_file=$case.env
+if [ -n "${TRANSCRIPT_SYSTEM-}" ] && [ -f "$case.$TRANSCRIPT_SYSTEM.env" ]; then
+  env_file=$case.$TRANSCRIPT_SYSTEM.env
+fi
+if [ -f "$env_file" ]; then
   while IFS= read -r line || [ -n "$line" ]; do
     [ -n "$line" ] && envs+=("${line//@WORK@/$work}")
-  done < "$case.env"
+  done < "$env_file"
 fi
 ( cd "$work" && env "${envs[@]}" "$binary" < "$case.in" 2> "$work/stderr" | cat > "$work/actual" ; exit "${PIPESTATUS[0]}" )
 status=$?

@@ -267,8 +267,9 @@ TEST(InRxvt, CursorLooksAfterTheRunAsBefore) {
     o.terminal = X11Terminal::urxvt;
     // A key read first: once it has come, the terminal has taken the
     // keyboard focus that came before it (unfocused, its cursor is hollow).
-    o.command = "read key; " + home + "touch " + dir + "/before; while [ ! -e " + dir + "/go ]; do sleep 0.05; done; " +
-                VESKAR_BINARY + " > " + out + "; " + home + "touch " + dir + "/after; exec cat";
+    o.command = "read key; " + home + "touch " + dir + "/before; while [ ! -e " + dir +
+                "/go ]; do sleep 0.05; done; " + VESKAR_BINARY + " > " + out + "; " + home + "touch " + dir +
+                "/after; exec cat";
     o.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
     // The scroll bar's thumb would tell the two pictures apart.
     o.resources = {"URxvt.scrollBar: false"};
@@ -281,8 +282,7 @@ TEST(InRxvt, CursorLooksAfterTheRunAsBefore) {
       };
       pid_t program = -1;
       const auto reading = [&](const std::string& text) {
-        return x.waitFor(
-            [&] { return fileText(out).ends_with(text) && test::waitsForKey(program); });
+        return x.waitFor([&] { return fileText(out).ends_with(text) && test::waitsForKey(program); });
       };
       x.key("Return");
       ASSERT_TRUE(exists("before"));
@@ -353,7 +353,8 @@ class InX11Terminal : public ::testing::TestWithParam<X11Terminal> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, InX11Terminal,
-                         ::testing::Values(X11Terminal::xterm, X11Terminal::urxvt, X11Terminal::st),
+                         ::testing::Values(X11Terminal::xterm, X11Terminal::urxvt, X11Terminal::st,
+                                           X11Terminal::alacritty),
                          [](const auto& info) { return std::string(test::programOf(info.param)); });
 
 // NumLock off: Home, Left and Delete of the keypad move and delete (by key
@@ -398,6 +399,49 @@ TEST_P(InX11Terminal, AltEnterDoesNothing) {
   x_->key("Return");
   waitFor("PRINTER ? 0\r\n\r\nFORM MUST BE AX^2 + BX + C\r\nENTER A,B,C ? ");
   end();
+}
+
+// alacritty's keypad Enter sends LF, as Ctrl-J does, in every keypad mode:
+// there it accepts the line as Enter does, through a whole run, and the end
+// leaves the keypad as it was: typed after the run, the key still sends LF.
+TEST(InAlacritty, KeypadEnterAcceptsTheLineAndTheKeypadStaysAsItWas) {
+  std::string dir = (std::filesystem::temp_directory_path() / "veskar-alacritty-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+  const std::string out = dir + "/out";
+  const std::string after = dir + "/after";
+  XtermOptions o;
+  o.terminal = X11Terminal::alacritty;
+  o.command = std::string(VESKAR_BINARY) + " > " + out + "; echo $? > " + dir +
+              "/status; stty raw -echo; dd bs=1 count=1 2>/dev/null | od -An -tx1 > " + after + ".new; mv " +
+              after + ".new " + after;
+  o.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+  {
+    XtermSession x(o);
+    if (!x.unavailable().empty()) GTEST_SKIP() << x.unavailable();
+    pid_t program = -1;
+    ASSERT_TRUE(x.waitFor([&] { return (program = x.find(VESKAR_TARGET)) > 0; }));
+    const auto reading = [&](const std::string& text) {
+      return x.waitFor([&] { return fileText(out).ends_with(text) && test::waitsForKey(program); });
+    };
+    ASSERT_TRUE(reading("PRINTER ? ")) << fileText(out);
+    x.type("0");
+    x.key("KP_Enter");
+    ASSERT_TRUE(reading("ENTER A,B,C ? ")) << fileText(out);
+    x.type("1,5,6");
+    x.key("KP_Enter");
+    ASSERT_TRUE(reading("(Y/N) ? ")) << fileText(out);
+    EXPECT_NE(fileText(out).find("ENTER A,B,C ? 1,5,6\r\n"), std::string::npos) << fileText(out);
+    x.type("n");
+    x.key("KP_Enter");
+    ASSERT_TRUE(x.waitFor([&] { return std::filesystem::exists(dir + "/status"); })) << fileText(out);
+    EXPECT_EQ(fileText(dir + "/status"), "0\n");
+    // The shell's dd waits for the key in raw mode.
+    ASSERT_TRUE(x.waitFor([&] { return x.find("/usr/bin/dd") > 0 || x.find("/bin/dd") > 0; }));
+    x.key("KP_Enter");
+    ASSERT_TRUE(x.waitFor([&] { return std::filesystem::exists(after); }));
+    EXPECT_EQ(fileText(after), " 0a\n");
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // st reports every sequence it does not know on its standard error: a whole

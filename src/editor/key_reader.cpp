@@ -49,12 +49,12 @@ InputEvent KeyReader::next() {
     if (!held_.empty()) {
       const InputEvent in = held_.front();
       held_.pop_front();
-      return in;
+      return enterFromLineFeed(in);
     }
     const InputEvent in = take(-1);
     // An answer that came too late for its question.
     if (in.kind == InputEvent::Kind::timeout || in.kind == InputEvent::Kind::terminalAnswer) continue;
-    if (in.kind != InputEvent::Kind::cursorReport) return in;
+    if (in.kind != InputEvent::Kind::cursorReport) return enterFromLineFeed(in);
     if (reportsOwed_ > 0) {
       --reportsOwed_;  // a late answer
       continue;
@@ -62,6 +62,13 @@ InputEvent KeyReader::next() {
     // Not asked for: the key that reads the same (F3 with modifiers), if any.
     return InputEvent::keyPress(actionForKey(Key{KeyName::cursorReport, 0, 0, in.row, in.column}), 0);
   }
+}
+
+// Keys held from before the terminal was known are taken the same way.
+InputEvent KeyReader::enterFromLineFeed(const InputEvent& in) const {
+  const bool lineFeed =
+      in.kind == InputEvent::Kind::key && in.action == EditAction::lineFeed && in.ch == '\n';
+  return lineFeedIsEnter_ && lineFeed ? InputEvent::keyPress(EditAction::accept, '\r') : in;
 }
 
 // The next key, cursor report or event; waits at most the given time (-1:
@@ -98,6 +105,23 @@ InputEvent KeyReader::fromTerminal(int milliseconds) {
     const HostEvent in = milliseconds < 0 ? host_.readIn() : host_.readInWithin(milliseconds);
     if (in.kind != HostEvent::Kind::byte) return passedOn(in);
     bytes_ += in.byte;
+  }
+}
+
+void KeyReader::discardPending() {
+  host_.discardPendingInput();
+  // Only a terminal's keys are ever held here; redirected input is never
+  // dropped.
+  if (!terminal_) return;
+  bytes_.clear();
+  events_.clear();
+  held_.clear();
+}
+
+void KeyReader::waitForAnyKey() {
+  for (;;) {
+    const InputEvent in = next();
+    if (in.kind != InputEvent::Kind::resized && in.kind != InputEvent::Kind::continued) return;
   }
 }
 

@@ -71,6 +71,14 @@ class KeyReader {
   // before it from being shown.
   bool pending();
 
+  // Drops the keys typed so far: those the host holds (at the console) and
+  // those read here and not yet taken.
+  void discardPending();
+  // The closing prompt's key: waits for one whole key (also the rest of its
+  // sequence, which must not reach the shell after the run), a break or the
+  // end of input. A resize or a continue is no key.
+  void waitForAnyKey();
+
   // Asks the terminal where its cursor stands and waits for the answer as
   // long as this terminal's round trips call for (answer_wait.h); keys and
   // events that come meanwhile wait for next(). Nothing when standard input
@@ -87,10 +95,14 @@ class KeyReader {
   // next(); answers that come later are dropped there (their round trip
   // measured). Nothing is sent where standard input is not a terminal.
   std::vector<Key> answersTo(std::string_view questions);
+  // From now on an LF typed at the terminal is Enter (a terminal whose
+  // keypad Enter sends it, which no key tells apart from Ctrl-J).
+  void takeLineFeedAsEnter() { lineFeedIsEnter_ = terminal_; }
   const AnswerWait& answerWait() const { return answerWait_; }
 
  private:
   InputEvent take(int milliseconds);
+  InputEvent enterFromLineFeed(const InputEvent& in) const;
   InputEvent fromTerminal(int milliseconds);
   bool settle();
   // A key just decoded: when it answers an open question, its round trip.
@@ -107,6 +119,7 @@ class KeyReader {
   Host& host_;
   bool terminal_;
   bool dumb_;
+  bool lineFeedIsEnter_ = false;
   std::string bytes_;              // read, not yet decoded
   std::deque<InputEvent> events_;  // events that cut a sequence short, reported after it
   std::deque<InputEvent> held_;    // what came while an answer was awaited

@@ -23,6 +23,7 @@ enum class TerminalName : std::uint8_t {
   rxvt,          // TERM rxvt*
   st,            // TERM st or st-*: it prints a complaint for each sequence it does not know
   linuxConsole,  // TERM linux*
+  alacritty,     // TERM alacritty*: it answers as st does, but rewraps its rows on a resize
 };
 
 // The name from $TERM and whether $TMUX is set (inside tmux TERM may be
@@ -33,6 +34,7 @@ constexpr TerminalName terminalNameFrom(std::string_view term, bool tmuxSet) {
   if (term.starts_with("rxvt")) return TerminalName::rxvt;
   if (term == "st" || term.starts_with("st-")) return TerminalName::st;
   if (term.starts_with("linux")) return TerminalName::linuxConsole;
+  if (term.starts_with("alacritty")) return TerminalName::alacritty;
   return TerminalName::unknown;
 }
 

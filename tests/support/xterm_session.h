@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
-// A command run in a real X terminal (xterm, rxvt-unicode or st) on a private
+// A command run in a real X terminal (xterm, rxvt-unicode, st or alacritty,
+// the last with software GL) on a private
 // X server (Xvfb), for what only the terminal itself does: its own key
 // encoding, its answers, and a terminal that does not rewrap its lines on a
 // resize. Keys go in through the X server (xdotool, as if typed on the
 // keyboard); the screen is read back by replaying the terminal's log (every
 // byte the command wrote: xterm's -lf, st's -o) through libvterm. rxvt-unicode
-// keeps no log: its screen is not read back, and its tests look at what the
-// command leaves in a file. A resize is replayed at the point of the log where
+// and alacritty keep no log: their screen is not read back, and their tests
+// look at what the command leaves in a file. A resize is replayed at the point of the log where
 // it happened, so resize only while the program is idle.
 //
 // Where X cannot start (no Xvfb, terminal or xdotool, or a server that
-// fails), the session is unavailable and says why; the tests skip then.
+// fails), the session is unavailable and names what is missing ("no st on
+// PATH (Debian: stterm)") or what failed; the tests skip with that message.
 #pragma once
 
 #include <sys/types.h>
@@ -26,7 +28,7 @@
 
 namespace veskar::test {
 
-enum class X11Terminal { xterm, urxvt, st };
+enum class X11Terminal { xterm, urxvt, st, alacritty };
 
 // The terminal's program name.
 const char* programOf(X11Terminal terminal);

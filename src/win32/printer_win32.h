@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// The printer on Windows, and its settings from the environment, as on
+// Linux (printer_linux.h) but for the system's names.
+//
+// VESKAR_PRINTER is a device (default LPT1), or "|command", a command that
+// receives the bytes on its standard input. A reserved device name (LPT1 to
+// LPT9, COM1 to COM9, PRN, AUX; a colon after it allowed) is the system's
+// device whatever the system maps it to (wine: a file or a Unix device in
+// its prefix's dosdevices), never a file of that name; any other path must
+// name a character device. The command is started by CreateProcess as it
+// is written, with no shell in between; only a command that asks for a
+// shell, by a redirection, pipe or other operator of cmd (< > | & ^ %), runs
+// as "cmd /c command". VESKAR_PRINTER_TIMEOUT is how many seconds a write may
+// wait before it answers notReady, and how long the program end waits for a
+// command to finish.
+//
+// A write's failure is the condition of its system error: a full disk
+// (ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL) and paper out are outOfPaper, as
+// ENOSPC is on Linux. The command's end is judged at the run's end: exit
+// status 0 is done, a program not found (also cmd's 9009) noSuchUnit, any
+// other status otherFailure, still running notReady; a failure is told on
+// standard error in one line.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "host/printer_device.h"
+
+namespace veskar {
+
+struct Win32PrinterSettings {
+  static constexpr const char* kDefaultTarget = "LPT1";
+  static constexpr std::chrono::milliseconds kDefaultTimeout{30'000};
+
+  std::string target = kDefaultTarget;
+  std::chrono::milliseconds timeout = kDefaultTimeout;
+};
+
+// The settings from the two variables' values (nullptr when unset); an empty
+// printer is the default, a timeout that is not a number of seconds from 0
+// up the default timeout.
+Win32PrinterSettings win32PrinterSettings(const char* printer, const char* timeout);
+Win32PrinterSettings win32PrinterSettingsFromEnvironment();
+
+// The device path that opens target: "\\.\NAME" for a reserved device name,
+// else target as it is.
+std::string devicePath(const std::string& target, bool& reserved);
+// The command line that starts command: itself, or through cmd /c.
+std::string commandLine(const std::string& command);
+// The condition of a write that failed with a system error code.
+PrinterCondition conditionForSystemError(unsigned long error);
+
+class Win32PrinterDevice final : public PrinterDevice {
+ public:
+  explicit Win32PrinterDevice(Win32PrinterSettings settings);
+  ~Win32PrinterDevice() override;
+  Win32PrinterDevice(const Win32PrinterDevice&) = delete;
+  Win32PrinterDevice& operator=(const Win32PrinterDevice&) = delete;
+
+  bool open() override;
+  PrinterCondition write(std::string_view bytes) override;
+  void close() override;
+  bool hasJob() const override { return process_ != nullptr && !finished_; }
+  PrinterCondition finish() override;
+
+ private:
+  bool openDevice();
+  bool startCommand(const std::string& command);
+  PrinterCondition writeDevice(std::string_view bytes);
+  PrinterCondition writePipe(std::string_view bytes);
+  // The command's end, waited for at most the timeout.
+  PrinterCondition judgeCommand(bool inputTaken);
+
+  Win32PrinterSettings settings_;
+  void* handle_ = nullptr;   // HANDLE: the device, or the command's input
+  void* process_ = nullptr;  // HANDLE of the command
+  void* event_ = nullptr;    // the device's overlapped writes
+  unsigned long long offset_ = 0;
+  bool finished_ = false;
+  bool judged_ = false;
+  PrinterCondition end_ = PrinterCondition::done;
+  unsigned long endCode_ = 0;  // the command's exit status, once judged
+};
+
+}  // namespace veskar

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+#include "win32/printer_win32.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace veskar {
+namespace {
+
+TEST(Win32PrinterSettings, DefaultToLpt1AndTakeTheVariables) {
+  EXPECT_EQ(win32PrinterSettings(nullptr, nullptr).target, "LPT1");
+  EXPECT_EQ(win32PrinterSettings("", nullptr).target, "LPT1");
+  EXPECT_EQ(win32PrinterSettings("|copy", nullptr).target, "|copy");
+  EXPECT_EQ(win32PrinterSettings(nullptr, "2.5").timeout, std::chrono::milliseconds(2500));
+  for (const char* bad : {"", "-1", "x", "1s", "nan", "inf"}) {
+    EXPECT_EQ(win32PrinterSettings(nullptr, bad).timeout, Win32PrinterSettings::kDefaultTimeout) << bad;
+  }
+}
+
+TEST(Win32PrinterDevicePath, OpensAReservedNameAsTheSystemsDevice) {
+  struct Case {
+    const char* target;
+    const char* path;
+    bool reserved;
+  };
+  for (const Case& c :
+       {Case{"LPT1", "\\\\.\\LPT1", true}, Case{"lpt2:", "\\\\.\\LPT2", true},
+        Case{"Com3", "\\\\.\\COM3", true}, Case{"PRN", "\\\\.\\PRN", true}, Case{"LPT0", "LPT0", false},
+        Case{"LPT10", "LPT10", false}, Case{"C:\\spool\\lpt1.txt", "C:\\spool\\lpt1.txt", false},
+        Case{"\\\\.\\LPT1", "\\\\.\\LPT1", false}}) {
+    bool reserved = !c.reserved;
+    EXPECT_EQ(devicePath(c.target, reserved), c.path) << c.target;
+    EXPECT_EQ(reserved, c.reserved) << c.target;
+  }
+}
+
+TEST(Win32PrinterCommand, RunsThroughCmdOnlyWhereTheSettingAsksForAShell) {
+  EXPECT_EQ(commandLine("print /d:lpt2"), "print /d:lpt2");
+  EXPECT_EQ(commandLine("\"C:\\Program Files\\spool.exe\" -q"), "\"C:\\Program Files\\spool.exe\" -q");
+  for (const char* shell :
+       {"sort > out.txt", "type < x", "a | b", "echo hi & copy", "x ^& y", "echo %PATH%"}) {
+    EXPECT_EQ(commandLine(shell), std::string("cmd /c ") + shell);
+  }
+}
+
+TEST(Win32PrinterErrors, MapLikeTheLinuxErrnos) {
+  struct Case {
+    DWORD error;
+    PrinterCondition condition;
+  };
+  for (const Case& c : {Case{ERROR_DISK_FULL, PrinterCondition::outOfPaper},
+                        Case{ERROR_HANDLE_DISK_FULL, PrinterCondition::outOfPaper},
+                        Case{ERROR_OUT_OF_PAPER, PrinterCondition::outOfPaper},
+                        Case{ERROR_NOT_READY, PrinterCondition::notReady},
+                        Case{ERROR_SEM_TIMEOUT, PrinterCondition::notReady},
+                        Case{ERROR_WRITE_FAULT, PrinterCondition::writeFault},
+                        Case{ERROR_GEN_FAILURE, PrinterCondition::writeFault},
+                        Case{ERROR_BAD_UNIT, PrinterCondition::noSuchUnit},
+                        Case{ERROR_BROKEN_PIPE, PrinterCondition::otherFailure},
+                        Case{ERROR_NO_DATA, PrinterCondition::otherFailure},
+                        Case{ERROR_ACCESS_DENIED, PrinterCondition::otherFailure}}) {
+    EXPECT_EQ(conditionForSystemError(c.error), c.condition) << c.error;
+  }
+}
+
+std::string scratchFile(const char* name) {
+  char dir[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  return std::string(dir) + name + std::to_string(GetCurrentProcessId());
+}
+
+TEST(Win32PrinterDevice, RefusesAPathThatIsNoDevice) {
+  const std::string path = scratchFile("veskar-not-a-printer");
+  std::ofstream(path) << "";
+  Win32PrinterSettings settings;
+  settings.target = path;
+  Win32PrinterDevice device(settings);
+  EXPECT_FALSE(device.open());
+  DeleteFileA(path.c_str());
+}
+
+TEST(Win32PrinterDevice, RefusesACommandThatCannotBeStarted) {
+  Win32PrinterSettings settings;
+  settings.target = "|veskar-no-such-program-here";
+  Win32PrinterDevice device(settings);
+  EXPECT_FALSE(device.open());
+}
+
+TEST(Win32PrinterDevice, HandsTheCommandEveryByteAndJudgesItsEnd) {
+  const std::string paper = scratchFile("veskar-paper");
+  Win32PrinterSettings settings;
+  settings.target = std::string("|\"") + VESKAR_PAPER + "\" " + paper;
+  Win32PrinterDevice device(settings);
+  ASSERT_TRUE(device.open());
+  // More than the pipe holds: the writes wait for the command.
+  std::string bytes;
+  for (int i = 0; bytes.size() < (3U << 20); ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  ASSERT_EQ(device.write(bytes.substr(0, 1000)), PrinterCondition::done);
+  ASSERT_EQ(device.write(bytes.substr(1000)), PrinterCondition::done);
+  device.close();
+  ASSERT_TRUE(device.hasJob());
+  EXPECT_EQ(device.finish(), PrinterCondition::done);
+  std::ifstream in(paper, std::ios::binary);
+  std::stringstream got;
+  got << in.rdbuf();
+  in.close();
+  EXPECT_TRUE(got.str() == bytes) << got.str().size() << " bytes of " << bytes.size();
+  DeleteFileA(paper.c_str());
+}
+
+TEST(Win32PrinterDevice, FailsAJobWhoseCommandFails) {
+  Win32PrinterSettings settings;
+  settings.target = "|cmd /c exit 3";
+  Win32PrinterDevice device(settings);
+  ASSERT_TRUE(device.open());
+  device.close();
+  EXPECT_EQ(device.finish(), PrinterCondition::otherFailure);
+}
+
+}  // namespace
+}  // namespace veskar
