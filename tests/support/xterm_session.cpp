@@ -365,8 +365,8 @@ bool XtermSession::calibrate() {
             errPath);
     int cols = inputTerminalSize(shell).cols;
     int still = 0;
-    for (int i = 0; i < 60 && still < 4; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    for (int i = 0; i < 60 && still < 5; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
       const int now = inputTerminalSize(shell).cols;
       still = now == cols ? still + 1 : 0;
       cols = now;
@@ -430,19 +430,31 @@ bool XtermSession::resize(int cols, int rows) {
   if (!logPath_.empty()) waitFor([&] { return processWaitsForInput(xterm_); });
   readLog();
   screen_->resize(rows, cols);
+  const pid_t shell = shellPid();
+  const auto reached = [&](std::chrono::milliseconds limit) {
+    return waitFor(
+        [&] {
+          const TerminalSize size = inputTerminalSize(shell);
+          return size.cols == cols && size.rows == rows;
+        },
+        limit);
+  };
   if (bySteps_) {
     capture({"xdotool", "windowsize", "--usehints", window_, std::to_string(cols), std::to_string(rows)},
             env_, dir_ + "/xdotool.err");
-  } else {
+    return reached(kDeadline);
+  }
+  // By pixels: where a loaded machine let the measure go wrong by a cell,
+  // the width is corrected by what the terminal made of it.
+  for (int attempt = 0; attempt < 3; ++attempt) {
     const Geometry g = geometryOf(window_, env_, dir_ + "/xdotool.err");
     capture({"xdotool", "windowsize", window_, std::to_string(pixelsFor(cols)), std::to_string(g.height)},
             env_, dir_ + "/xdotool.err");
+    if (reached(std::chrono::milliseconds(4000))) return true;
+    const int got = inputTerminalSize(shell).cols;
+    if (got > 0) widthAt80_ += static_cast<int>((cols - got) * cellWidth_);
   }
-  const pid_t shell = shellPid();
-  return waitFor([&] {
-    const TerminalSize size = inputTerminalSize(shell);
-    return size.cols == cols && size.rows == rows;
-  });
+  return false;
 }
 
 void XtermSession::readLog() {
