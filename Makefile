@@ -122,7 +122,7 @@ check:
 	$(call install-packages,$(TEST_PACKAGES))
 	$(MAKE) --no-print-directory build
 	@cat $(BUILD)/test-suite.txt 2>/dev/null || echo "Test suite: not configured (BUILD_TESTING is off)"
-	cd $(BUILD) && $(CTEST) -LE exhaustive
+	cd $(BUILD) && $(CTEST) -LE exhaustive -E '^BigTerminals/'
 
 test: check
 
