@@ -3,6 +3,7 @@
 # Debian packages it needs (as root; otherwise it prints the apt-get line).
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 CROSS_BUILD ?= build-armhf
 I386_BUILD ?= build-i386
@@ -33,11 +34,18 @@ TEST_PACKAGES += x11-apps
 # alacritty: its keypad Enter (drawn with software GL under Xvfb).
 TEST_PACKAGES += alacritty
 LINT_PACKAGES := $(BUILD_PACKAGES) clang-tidy clang-format
-FUZZ_PACKAGES := $(BUILD_PACKAGES) clang libclang-rt-14-dev
+FUZZ_PACKAGES := $(BUILD_PACKAGES) clang
+# clang's runtime (libFuzzer, the sanitizers) is named after clang's major
+# version, which differs between releases (14 on bookworm, 19 on trixie): it
+# is installed after clang, under the name of the clang++ that came.
+CLANG_MAJOR = $$(clang++ --version | sed -n '1s/.*clang version \([0-9]*\).*/\1/p')
+install-clang-runtime = @tools/install-packages.sh libclang-rt-$(CLANG_MAJOR)-dev
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev time
 # The scripts of bench/: instruction counts, and the comparison with gp.
 BENCH_PACKAGES += valgrind pari-gp
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev lintian man-db groff-base mandoc
+# A fresh Debian SUITE in a chroot (make chroot-check).
+CHROOT_PACKAGES := debootstrap git
 # The armhf cross build run under qemu-user (make cross); its libraries come
 # from the armhf architecture of the same archive.
 CROSS_PACKAGES := g++-arm-linux-gnueabihf qemu-user googletest cmake ninja-build pkg-config
@@ -51,7 +59,7 @@ I386_ARCH_PACKAGES := libc6:i386 libstdc++6:i386 libvterm-dev:i386 libmpfr-dev:i
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix cmake ninja-build
 WINDOWS_TEST_PACKAGES := $(WINDOWS_PACKAGES) googletest wine wine64 tmux
 
-.PHONY: all run check deps configure build test exhaustive sanitize fuzz bench install package package-build dist lint cross i386 windows windows-check clean
+.PHONY: all run check deps configure build test exhaustive sanitize tsan fuzz bench install package package-build dist lint cross i386 windows windows-check chroot-check clean
 
 all: build
 
@@ -72,6 +80,7 @@ endef
 # Every package of every target, for a developer's machine.
 deps:
 	$(call install-packages,$(sort $(TEST_PACKAGES) $(LINT_PACKAGES) $(FUZZ_PACKAGES) $(BENCH_PACKAGES) $(PACKAGE_PACKAGES)))
+	$(install-clang-runtime)
 
 # $(call configure-build,DIR,FLAGS): configures DIR again whenever FLAGS
 # differ from the last ones or a package was installed or removed since, so
@@ -123,9 +132,19 @@ sanitize:
 	cmake --build $(ASAN_BUILD) --parallel $(JOBS)
 	cd $(ASAN_BUILD) && $(CTEST) -LE exhaustive
 
+# The pipe writer's two threads and the printer tests under ThreadSanitizer:
+# only the program and the binary of those tests are built.
+TSAN_TESTS := PipeWriter|PrinterDevice|PrinterCommand|FailingCommand
+tsan:
+	$(call install-packages,$(TEST_PACKAGES))
+	$(call configure-build,$(TSAN_BUILD),-DVESKAR_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS))
+	cmake --build $(TSAN_BUILD) --parallel $(JOBS) --target veskar posix_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 $(CTEST) -R '$(TSAN_TESTS)'
+
 # libFuzzer targets (fuzz/) in a clang build of their own, FUZZ_SECONDS each.
 fuzz:
 	$(call install-packages,$(FUZZ_PACKAGES))
+	$(install-clang-runtime)
 	$(call configure-build,$(FUZZ_BUILD),-DCMAKE_CXX_COMPILER=clang++ -DVESKAR_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_FLAGS))
 	cmake --build $(FUZZ_BUILD) --parallel $(JOBS) --target fuzz_targets
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
@@ -139,19 +158,26 @@ bench:
 	bench/against_gp.sh $(BUILD)/veskar
 
 # The stripped program, its man page and its copyright file under PREFIX
-# (GNU install directories; DESTDIR is honoured).
-install: build
+# (GNU install directories; DESTDIR is honoured). Only what is installed is
+# built, with the packages make run needs: not the suite.
+install:
+	$(call install-packages,$(BUILD_PACKAGES))
+	@$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD) --parallel $(JOBS) --target veskar docs
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 # A Debian package of the same files under /usr,
 # $(PACKAGE_BUILD)/veskar_<version>_<arch>.deb, checked by lintian. Built as
 # the distribution builds its own, with every hardening flag dpkg-buildflags
 # gives (CMake reads neither CPPFLAGS nor LDFLAGS by itself), and
-# reproducibly: every time stamp in it is the last commit's (or, outside a
-# git checkout, the changelog's date).
+# reproducibly: every time stamp in it is the last commit's, read from git in
+# a checkout and from packaging/commit-time in a release archive (git archive
+# writes it there), so that both give the same bytes; elsewhere the
+# changelog's date.
 PACKAGE_BUILD ?= build-package
 export DEB_BUILD_MAINT_OPTIONS ?= hardening=+all
 SOURCE_DATE_EPOCH ?= $(shell { [ -e .git ] && git log -1 --format=%ct 2>/dev/null; } || \
+  grep -x '[0-9][0-9]*' packaging/commit-time || \
   date -d "$$(sed -n 's/^ -- .*>  //p' packaging/changelog.in)" +%s)
 PACKAGE_FLAGS = -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=None \
   -DCMAKE_CXX_FLAGS="$(shell dpkg-buildflags --get CPPFLAGS 2>/dev/null) $(shell dpkg-buildflags --get CXXFLAGS 2>/dev/null)" \
@@ -222,6 +248,14 @@ windows-check:
 	[ -d "$$WINEPREFIX/drive_c" ] || wineboot -i >/dev/null 2>&1 || { echo "wine: the prefix $$WINEPREFIX could not be made" >&2; exit 1; }; \
 	status=0; (cd $(WINDOWS_BUILD) && $(CTEST) -L windows) || status=$$?; \
 	wineserver -k 2>/dev/null; exit $$status
+
+# The last commit tried as a newcomer on a fresh SUITE (trixie, bookworm, ...):
+# make run with the README's session, then make check, in a minbase chroot
+# with only make and git (tools/chroot-check.sh; AS_USER=1 also as a user).
+SUITE ?= trixie
+chroot-check:
+	$(call install-packages,$(CHROOT_PACKAGES))
+	tools/chroot-check.sh $(SUITE)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(CROSS_BUILD) $(I386_BUILD) $(PACKAGE_BUILD) $(WINDOWS_BUILD)

@@ -89,80 +89,119 @@ TEST(LineDisplay, RepaintDrawsPromptAndLineFromColumnOne) {
   EXPECT_EQ(display.repaint("ENTER A,B,C ? ", {"1,2", 1}), "\rENTER A,B,C ? 1,2\x1b[3 q\x1b[?25h\x1b[2D");
 }
 
+// What the terminal itself does at a resize, and what the display knows of
+// it beforehand. A row of earlier output stands above the prompt.
 struct ResizeCase {
   const char* name;
   unsigned from, to;
-  std::size_t length;                        // of the text, the cursor at its end
-  bool rewraps;                              // the terminal rewraps its rows (tmux), else keeps them (xterm)
-  std::optional<bool> known = std::nullopt;  // what earlier resizes showed
+  std::size_t length;  // of the text, the cursor at its end
+  Reflow terminal;     // keepsRows (xterm), rewraps (tmux) or toLineStart (konsole)
+  Reflow known = Reflow::unknown;
+  // The line drawn from its first row; else from the cursor's row, which
+  // leaves a stale copy of the rows above it.
+  bool exact = true;
   const char* prompt = "ENTER A,B,C ? ";
 };
 
 constexpr const char* kQuestion = "DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ? ";
+constexpr const char* kEarlier = "EARLIER OUTPUT";
 
 void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.name; }
 
 class ResizeOnATerminal : public ::testing::TestWithParam<ResizeCase> {};
 
 // The terminal after its own change to the new width, asked where its cursor
-// stands: the line is drawn afresh from its first row, the prompt's part on
-// that row included, with nothing left over below.
-TEST_P(ResizeOnATerminal, DrawsTheLineAfreshFromItsFirstRow) {
+// stands: the line is drawn afresh at the new width with nothing left over
+// below, and the row of earlier output is never erased.
+TEST_P(ResizeOnATerminal, DrawsTheLineAfreshAndKeepsEarlierOutput) {
   const ResizeCase& c = GetParam();
   const std::string prompt = c.prompt;
   const EditLine line{std::string(c.length, 'x'), c.length};
-  const std::size_t end = prompt.size() + c.length;
-  constexpr int kRows = 8;
+  const std::string all = prompt + line.text;
+  const std::size_t end = all.size();
+  constexpr int kRows = 10;
   LineDisplay display(c.from, prompt.size(), DisplayStyle{});
   std::string drawn = display.open();
   drawn += display.update(line);
-  test::VtermScreen screen(kRows, static_cast<int>(c.rewraps ? c.to : c.from), "\r\n" + prompt);
-  if (c.rewraps) {
-    // As the terminal rewraps it: the whole screen line at the new width.
-    screen.feed(line.text);
-  } else {
-    screen.feed(drawn);
-    screen.resize(kRows, static_cast<int>(c.to));
+  const std::string before = std::string(kEarlier) + "\r\n" + prompt;
+  test::VtermScreen screen(kRows, static_cast<int>(c.terminal == Reflow::keepsRows ? c.from : c.to), before);
+  const std::size_t clamped = std::min<std::size_t>(end % c.from, c.to - 1);
+  switch (c.terminal) {
+    case Reflow::keepsRows:
+      screen.feed(drawn);
+      screen.resize(kRows, static_cast<int>(c.to));
+      break;
+    case Reflow::rewraps:
+      // The whole screen line at the new width.
+      screen.feed(line.text);
+      break;
+    default:
+      // The line's first row, cut at the old width, the cursor on it.
+      screen.feed(all.substr(prompt.size(), std::min<std::size_t>(c.from, c.to) - prompt.size()) + "\r");
+      if (clamped > 0) screen.feed("\x1b[" + std::to_string(clamped) + "C");
+      break;
   }
   const unsigned column = static_cast<unsigned>(screen.cursorCol()) + 1;
-  const std::size_t rewrappedColumn = end % c.to + 1;
-  const std::size_t keptColumn = std::min<std::size_t>(end % c.from, c.to - 1) + 1;
-  ASSERT_EQ(column, c.rewraps ? rewrappedColumn : keptColumn);
-  std::optional<bool> rewraps = c.known;
-  screen.feed(display.resize(c.to, line, column, prompt, rewraps));
-  // Learnt where the column fits one kind only; else what was known stays.
-  EXPECT_EQ(rewraps, rewrappedColumn == keptColumn ? c.known : std::optional<bool>(c.rewraps));
-  const std::string all = prompt + line.text;
-  for (std::size_t r = 0; r * c.to < all.size(); ++r) {
-    EXPECT_EQ(screen.row(1 + static_cast<int>(r)), all.substr(r * c.to, c.to)) << r << "\n" << screen.dump();
+  Reflow reflow = c.known;
+  screen.feed(display.resize(c.to, line, column, prompt, reflow));
+  // A rewrap is learnt where only it fits the column and nothing was known.
+  const bool onlyRewrapFits = column == end % c.to + 1 && column != clamped + 1;
+  EXPECT_EQ(reflow, c.known == Reflow::unknown && onlyRewrapFits ? Reflow::rewraps : c.known);
+  EXPECT_EQ(screen.row(0), kEarlier) << screen.dump();
+  const int lastRow = screen.cursorRow() - static_cast<int>(end / c.to) + static_cast<int>((end - 1) / c.to);
+  const int first = screen.cursorRow() - static_cast<int>(end / c.to);
+  if (c.exact) {
+    EXPECT_EQ(first, 1) << screen.dump();
   }
-  const int lastRow = 1 + static_cast<int>((all.size() - 1) / c.to);
+  EXPECT_GE(first, 1) << screen.dump();
+  for (std::size_t r = 0; r * c.to < all.size(); ++r) {
+    EXPECT_EQ(screen.row(first + static_cast<int>(r)), all.substr(r * c.to, c.to)) << r << "\n"
+                                                                                   << screen.dump();
+  }
   for (int r = lastRow + 1; r < kRows; ++r) EXPECT_EQ(screen.row(r), "") << screen.dump();
-  EXPECT_EQ(screen.cursorRow(), 1 + static_cast<int>(end / c.to));
   EXPECT_EQ(screen.cursorCol(), static_cast<int>(end % c.to));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Widths, ResizeOnATerminal,
-    ::testing::Values(ResizeCase{"NarrowerKeepingRows", 80, 40, 30, false},
-                      ResizeCase{"NarrowerRewrapping", 80, 40, 30, true},
-                      ResizeCase{"WiderKeepingRows", 40, 80, 50, false},
-                      ResizeCase{"WiderRewrapping", 40, 80, 50, true},
-                      ResizeCase{"ThreeRowsToTwoKeepingRows", 30, 45, 65, false},
-                      ResizeCase{"OneRowToThreeKeepingRows", 80, 20, 40, false},
-                      // The cursor on the second row at 80 and in column 15 at 40 either
-                      // way (and back): what was known decides, else the rows are taken as
-                      // rewrapped.
-                      ResizeCase{"EitherWayRewrappingNothingKnown", 80, 40, 80, true},
-                      ResizeCase{"EitherWayRewrappingAsKnown", 80, 40, 80, true, true},
-                      ResizeCase{"EitherWayKeepingRowsAsKnown", 80, 40, 80, false, false},
-                      ResizeCase{"WiderEitherWayRewrappingNothingKnown", 40, 80, 80, true},
-                      ResizeCase{"WiderEitherWayKeepingRowsAsKnown", 40, 80, 80, false, false},
-                      // A prompt longer than the new width is drawn again whole.
-                      ResizeCase{"LongPromptNarrowerKeepingRows", 80, 40, 1, false, std::nullopt, kQuestion},
-                      ResizeCase{"LongPromptNarrowerRewrapping", 80, 40, 1, true, std::nullopt, kQuestion},
-                      ResizeCase{"LongPromptWiderKeepingRows", 40, 80, 1, false, std::nullopt, kQuestion},
-                      ResizeCase{"LongPromptWiderRewrapping", 40, 80, 1, true, std::nullopt, kQuestion}),
+    ::testing::Values(
+        // The cursor's column tells a rewrap from the others.
+        ResizeCase{"NarrowerKeepingRows", 80, 40, 30, Reflow::keepsRows},
+        ResizeCase{"NarrowerRewrapping", 80, 40, 30, Reflow::rewraps},
+        ResizeCase{"WiderRewrapping", 40, 80, 50, Reflow::rewraps},
+        ResizeCase{"OneRowToThreeKeepingRows", 80, 20, 40, Reflow::keepsRows},
+        // Kept rows are taken as kept only where the kind says so: the column
+        // is the same where the cursor went to the line's first row.
+        ResizeCase{"WiderKeepingRowsAsKnown", 40, 80, 50, Reflow::keepsRows, Reflow::keepsRows},
+        ResizeCase{"WiderKeepingRowsNothingKnown", 40, 80, 50, Reflow::keepsRows, Reflow::unknown, false},
+        ResizeCase{"ThreeRowsToTwoKeepingRowsAsKnown", 30, 45, 65, Reflow::keepsRows, Reflow::keepsRows},
+        ResizeCase{"WiderToLineStart", 40, 80, 50, Reflow::toLineStart, Reflow::toLineStart},
+        ResizeCase{"WiderToLineStartNothingKnown", 40, 80, 50, Reflow::toLineStart},
+        ResizeCase{"NarrowerToLineStart", 80, 40, 75, Reflow::toLineStart, Reflow::toLineStart},
+        // The cursor on the second row at 80 and in column 15 at 40 either
+        // way (and back): what was known decides, else the line is drawn
+        // from the cursor's row.
+        ResizeCase{"EitherWayRewrappingNothingKnown", 80, 40, 80, Reflow::rewraps, Reflow::unknown, false},
+        ResizeCase{"EitherWayRewrappingAsKnown", 80, 40, 80, Reflow::rewraps, Reflow::rewraps},
+        ResizeCase{"EitherWayKeepingRowsAsKnown", 80, 40, 80, Reflow::keepsRows, Reflow::keepsRows},
+        ResizeCase{"EitherWayKeepingRowsNothingKnown", 80, 40, 80, Reflow::keepsRows, Reflow::unknown, false},
+        ResizeCase{"EitherWayToLineStartNothingKnown", 80, 40, 80, Reflow::toLineStart},
+        ResizeCase{"WiderEitherWayRewrappingNothingKnown", 40, 80, 80, Reflow::rewraps, Reflow::unknown,
+                   false},
+        ResizeCase{"WiderEitherWayKeepingRowsAsKnown", 40, 80, 80, Reflow::keepsRows, Reflow::keepsRows},
+        // A kind taken wrongly, shown by the column: nothing is erased.
+        ResizeCase{"RewrapTakenAsKeepingRows", 80, 40, 30, Reflow::rewraps, Reflow::keepsRows},
+        ResizeCase{"KeepingRowsTakenAsRewrapping", 40, 80, 50, Reflow::keepsRows, Reflow::rewraps, false},
+        // A prompt longer than the new width is drawn again whole.
+        ResizeCase{"LongPromptNarrowerKeepingRows", 80, 40, 1, Reflow::keepsRows, Reflow::unknown, true,
+                   kQuestion},
+        ResizeCase{"LongPromptNarrowerRewrapping", 80, 40, 1, Reflow::rewraps, Reflow::unknown, true,
+                   kQuestion},
+        ResizeCase{"LongPromptWiderKeepingRows", 40, 80, 1, Reflow::keepsRows, Reflow::keepsRows, true,
+                   kQuestion},
+        ResizeCase{"LongPromptWiderRewrapping", 40, 80, 1, Reflow::rewraps, Reflow::unknown, true, kQuestion},
+        ResizeCase{"LongPromptWiderToLineStart", 40, 80, 1, Reflow::toLineStart, Reflow::toLineStart, true,
+                   kQuestion}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Narrower than the prompt and back, on a terminal that keeps its rows: the
@@ -174,10 +213,10 @@ TEST(LineDisplay, NarrowerThanThePromptAndBackShowsItOnOneRow) {
   test::VtermScreen screen(8, 80, "\r\n" + prompt);
   screen.feed(display.open());
   screen.feed(display.update(line));
-  std::optional<bool> rewraps = false;
+  Reflow reflow = Reflow::keepsRows;
   for (const unsigned width : {40u, 80u}) {
     screen.resize(8, static_cast<int>(width));
-    screen.feed(display.resize(width, line, static_cast<unsigned>(screen.cursorCol()) + 1, prompt, rewraps));
+    screen.feed(display.resize(width, line, static_cast<unsigned>(screen.cursorCol()) + 1, prompt, reflow));
   }
   EXPECT_EQ(screen.row(1), prompt + "Y") << screen.dump();
   for (int r = 2; r < 8; ++r) EXPECT_EQ(screen.row(r), "") << screen.dump();
@@ -201,16 +240,21 @@ TEST(LineDisplay, RepaintWithTheCursorWhereItWasKeepsTheScreen) {
   EXPECT_EQ(screen.cursorCol(), 3);
 }
 
-TEST(LineDisplay, ResizeWithoutAnAnswerTakesTheRowsAsRewrapped) {
+// Without an answer the kind decides; of no known kind, the line is drawn
+// from the cursor's row.
+TEST(LineDisplay, ResizeWithoutAnAnswer) {
   // 30 characters after a 14-column prompt: one row at 80 columns, two at
   // 40, where a rewrapping terminal has put the cursor on the second row.
-  LineDisplay display(80, 14, DisplayStyle{});
-  display.open();
   const EditLine line{std::string(30, 'x'), 30};
-  display.update(line);
-  std::optional<bool> rewraps;
-  EXPECT_EQ(display.resize(40, line, std::nullopt, "ENTER A,B,C ? ", rewraps),
-            "\x1b[1A\x1b[10C" + std::string(30, 'x'));
+  const std::string redrawn = "ENTER A,B,C ? " + std::string(30, 'x') + "\x1b[3 q\x1b[?25h";
+  for (const auto& [known, up] : {std::pair{Reflow::rewraps, "\x1b[1A"}, std::pair{Reflow::unknown, ""}}) {
+    LineDisplay display(80, 14, DisplayStyle{});
+    display.open();
+    display.update(line);
+    Reflow reflow = known;
+    EXPECT_EQ(display.resize(40, line, std::nullopt, "ENTER A,B,C ? ", reflow),
+              std::string(up) + "\r\x1b[J" + redrawn);
+  }
 }
 
 // The display's bytes fed to a real emulator must give the screen a line
@@ -298,8 +342,8 @@ TEST(LineDisplay, DumbTerminalGetsNoSequenceForResizeOrRepaint) {
   dumb.dumb = true;
   LineDisplay display(80, 3, dumb, "P? ");
   display.update({"abc", 3});
-  std::optional<bool> rewraps;
-  EXPECT_EQ(display.resize(40, {"abc", 3}, std::nullopt, "P? ", rewraps), "");
+  Reflow reflow = Reflow::unknown;
+  EXPECT_EQ(display.resize(40, {"abc", 3}, std::nullopt, "P? ", reflow), "");
   // Continued on a fresh screen line: the prompt and the line again.
   EXPECT_EQ(display.repaint("P? ", {"abc", 1}), "\rP? abc\rP? a");
 }

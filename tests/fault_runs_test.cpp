@@ -247,6 +247,19 @@ TEST_F(FaultRun, StandardOutputThatCannotBeWrittenEndsTheRun) {
   }
 }
 
+// A bad argument is quoted with what a terminal would act on escaped (ESC,
+// BEL, CR, LF).
+TEST_F(FaultRun, UnexpectedArgumentIsQuotedEscaped) {
+  const std::string command = std::string("exec ") + VESKAR_BINARY +
+                              " \"$(printf 'a\\033]0;title\\007\\r\\nveskar: b')\" 2>" +
+                              (dir_ / "err").string();
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(test::readFile(dir_ / "err"),
+            "veskar: unexpected argument \"a\\e]0;title\\a\\r\\nveskar: b\" (try --help)\n");
+}
+
 TEST_F(FaultRun, HelpAndVersionCheckTheirWrite) {
   for (const char* option : {"--help", "--version"}) {
     for (const Out out : {Out::devFull, Out::closed}) {

@@ -23,7 +23,8 @@ struct Mutation {
   PrinterScript printer{};  // the run's printer failure: absent, else a working in-memory printer
 };
 
-void replace(std::string& s, std::string_view from, std::string_view to) {
+// Not named replace: std::replace, found through the std::string, would compete.
+void replaceFirst(std::string& s, std::string_view from, std::string_view to) {
   const std::size_t at = s.find(from);
   ASSERT_NE(at, std::string::npos) << from;
   s.replace(at, from.size(), to);
@@ -38,9 +39,9 @@ TEST(FuzzTranscriptCheck, RealRunsPassAndFaultyTranscriptsFail) {
       {"output after the normal end", "0\r\n1,5,6\r\nn\r\n",
        [](auto&, auto& out, auto&, auto&, auto&) { out += "\r\n"; }},
       {"continuing answer that ends the run", "0\r\n1,5,6\r\nn\r\n",
-       [](auto&, auto& out, auto&, auto&, auto&) { replace(out, "(Y/N) ? n", "(Y/N) ?  yes"); }},
+       [](auto&, auto& out, auto&, auto&, auto&) { replaceFirst(out, "(Y/N) ? n", "(Y/N) ?  yes"); }},
       {"rejected answer that ends the run", "0\r\n1,5,6\r\nn\r\n",
-       [](auto&, auto& out, auto&, auto&, auto&) { replace(out, "(Y/N) ? n", "(Y/N) ? n,y"); }},
+       [](auto&, auto& out, auto&, auto&, auto&) { replaceFirst(out, "(Y/N) ? n", "(Y/N) ? n,y"); }},
       {"break without a Ctrl-C byte", "0\r\n1,2\x03",
        [](auto& in, auto&, auto&, auto&, auto&) { in.back() = 'x'; }},
       {"break with the status of a normal end", "0\r\n1,2\x03",
@@ -51,18 +52,18 @@ TEST(FuzzTranscriptCheck, RealRunsPassAndFaultyTranscriptsFail) {
       {"output after the report", "0\r\n1,2", [](auto&, auto& out, auto&, auto&, auto&) { out += "? "; }},
       {"number not in its text form", "0\r\n1,5,6\r\nn\r\n",
        [](auto&, auto& out, auto&, auto&, auto&) {
-         replace(out, " 1 X^2 + 5 X + 6 ", " 1 X^2 + 5.0 X + 6 ");
+         replaceFirst(out, " 1 X^2 + 5 X + 6 ", " 1 X^2 + 5.0 X + 6 ");
        }},
       {"number with a leading zero", "0\r\n1,5,6\r\nn\r\n",
-       [](auto&, auto& out, auto&, auto&, auto&) { replace(out, "( 1 X + 2 )", "( 1 X + 02 )"); }},
+       [](auto&, auto& out, auto&, auto&, auto&) { replaceFirst(out, "( 1 X + 2 )", "( 1 X + 02 )"); }},
       {"number past the largest Single", "0\r\n1,5,6\r\nn\r\n",
-       [](auto&, auto& out, auto&, auto&, auto&) { replace(out, "( 1 X + 2 )", "( 1 X + 4E+38 )"); }},
+       [](auto&, auto& out, auto&, auto&, auto&) { replaceFirst(out, "( 1 X + 2 )", "( 1 X + 4E+38 )"); }},
       {"printer lines the screen does not show in that order", "0\r\n1,5,6\r\nn\r\n",
        [](auto&, auto&, auto& paper, auto&, auto&) {
          paper = "( 1 X + 2 )  ( 1 X + 3 )\r\n* FACTORS *\r\n";
        }},
       {"printer line the screen does not show", "2\r\n1,5,6\r\nn\r\n",
-       [](auto&, auto&, auto& paper, auto&, auto&) { replace(paper, "* FACTORS *", "* FACTOR  *"); }},
+       [](auto&, auto&, auto& paper, auto&, auto&) { replaceFirst(paper, "* FACTORS *", "* FACTOR  *"); }},
       {"printer failure where the printer works",
        "2\r\n1,5,6\r\nn\r\n",
        [](auto&, auto&, auto&, auto&, PrinterScript& p) { p = {}; },

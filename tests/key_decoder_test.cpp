@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/key_bindings.h"
+#include "editor/terminal_product.h"
 
 namespace veskar {
 namespace {
@@ -112,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"AltEnterAsLineFeed", "\x1b\n", byte(13, kAlt), 0},
         DecodeCase{"AltCapitalP", "\x1bPx", byte('P', kAlt), 2},
         DecodeCase{"AltCapitalPThenDigit", "\x1bP1x", byte('P', kAlt), 2},
+        DecodeCase{"AltCapitalPThenGreater", "\x1bP>x", byte('P', kAlt), 2},
         DecodeCase{"EscThenEscThenChar", "\x1b\x1bx", byte(27), 1},
         DecodeCase{"KittyCtrlA", "\x1b[97;5u", byte(1), 0},
         DecodeCase{"KittyAltA", "\x1b[97;3u", byte('a', kAlt), 0},
@@ -204,6 +206,11 @@ TEST(KeyDecoder, TerminalAnswers) {
       {"\x1bP1$r2 q\x1b\\", {K::statusReport, 1, 0, 2, 1}},
       {"\x1bP1$r0;1m\x1b\\", {K::statusReport, 1, 0, 0, 0}},
       {"\x1bP0$r\x1b\\", {K::statusReport, 0, 0, 0, 0}},
+      // XTVERSION: the name and version, as the product they name.
+      {"\x1bP>|Konsole 22.12.3\x1b\\", {K::versionReport, 0, 0, unsigned(TerminalProduct::konsole), 0}},
+      {"\x1bP>|kitty(0.26.5)\x1b\\", {K::versionReport, 0, 0, unsigned(TerminalProduct::kitty), 0}},
+      {"\x1bP>|libvterm(0.3)\x1b\\", {K::versionReport, 0, 0, unsigned(TerminalProduct::libvterm), 0}},
+      {"\x1bP>|WezTerm 20230712\x1b\\", {K::versionReport, 0, 0, unsigned(TerminalProduct::other), 0}},
   };
   for (const Row& r : rows) {
     for (std::size_t n = 1; n < r.bytes.size(); ++n) {

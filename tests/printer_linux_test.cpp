@@ -210,6 +210,21 @@ TEST(PrinterDevice, CommandStartsAtFirstByteAndHasTheWholeJobAtClose) {
   EXPECT_EQ(readFile(out), kFactors + "\r\n" + kLine80 + "\r\n\r\n");
 }
 
+// A command of plain words naming a script without a "#!" line: started
+// directly it is no program, and the shell runs it, as it would have.
+TEST(PrinterDevice, CommandScriptWithoutInterpreterLineRunsUnderTheShell) {
+  ScratchDir dir;
+  const fs::path out = dir / "out.txt";
+  const fs::path script = dir / "print";
+  std::ofstream(script) << "cat > '" << out.string() << "'\n";
+  fs::permissions(script, fs::perms::owner_all);
+  RealPrinter printer("|" + script.string());
+  ASSERT_FALSE(printer.echo(Statement().text(kFactors).end()));
+  printer.channel.closePrinter();
+  EXPECT_EQ(printer.device.finish(), PrinterCondition::done);
+  EXPECT_EQ(readFile(out), kFactors + "\r\n");
+}
+
 // Trace pairs handed to a command in one call each, through the ring's end
 // many times: every byte once and in order.
 TEST(PrinterDevice, CommandTakesTracePairsWhole) {

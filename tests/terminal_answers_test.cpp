@@ -19,7 +19,7 @@ constexpr ErrorSite kSite{0x01A6};
 
 // Each terminal as it names itself and answers: the questions it gets, the
 // modes set for the run, what gives them back, the cursor's restore and
-// whether it rewraps on a resize.
+// what it does with its rows on a resize.
 struct Terminal {
   const char* name;
   std::string term;
@@ -29,13 +29,13 @@ struct Terminal {
   std::string set;
   std::string reset;
   std::string cursorRestore;
-  std::optional<bool> rewraps;
+  Reflow reflow;
 };
 
 void PrintTo(const Terminal& t, std::ostream* os) { *os << t.name; }
 
 const std::string kPrimary = "\x1b[c";
-const std::string kIdentity = "\x1b[>c\x1bP$q q\x1b\\\x1b[?1036$p\x1b[c";
+const std::string kIdentity = "\x1b[>c\x1bP$q q\x1b\\\x1b[?1036$p\x1b[>q\x1b[c";
 const std::string kModifyOtherKeys = "\x1b[?4m\x1b[c";
 const std::string kXtermPrimary = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
 
@@ -62,7 +62,7 @@ TEST_P(LearnsTerminal, FromItsAnswers) {
   EXPECT_EQ(host.modes.set, t.set);
   EXPECT_EQ(host.modes.reset, t.reset);
   EXPECT_EQ(host.modes.cursorRestore, t.cursorRestore);
-  EXPECT_EQ(console.terminalRewraps, t.rewraps);
+  EXPECT_EQ(console.terminalReflow, t.reflow);
   // The questions come before the line's cursor is shown.
   ASSERT_FALSE(host.echoWrites.empty());
   if (!t.questions.empty()) {
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\x1b[>4;1m\x1b[?1036h",
                  "\x1b[>4;0m\x1b[?1036l",
                  "\x1b[2 q\x1b[?25h",
-                 false},
+                 Reflow::keepsRows},
         // metaSendsEscape already on: left alone, and so it stays on.
         Terminal{"XtermWithMetaSendsEscape",
                  "xterm-256color",
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\x1b[>4;1m",
                  "\x1b[>4;2m",
                  "\x1b[1 q\x1b[?25h",
-                 false},
+                 Reflow::keepsRows},
         // An older xterm without the modifier query: its own setting back.
         Terminal{
             "XtermWithoutModifierQuery",
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
             "\x1b[>4;1m\x1b[?1036h",
             "\x1b[>4m\x1b[?1036l",
             "\x1b[2 q\x1b[?25h",
-            false},
+            Reflow::keepsRows},
         Terminal{"Tmux",
                  "tmux-256color",
                  true,
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\x1b=\x1b[>4;1m",
                  "\x1b[>4m\x1b>",
                  "\x1b[0 q\x1b[?25h",
-                 true},
+                 Reflow::rewraps},
         // Known by its answer alone (TMUX not passed on, over ssh).
         Terminal{"TmuxByItsAnswer",
                  "screen-256color",
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\x1b=\x1b[>4;1m",
                  "\x1b[>4m\x1b>",
                  "\x1b[0 q\x1b[?25h",
-                 true},
+                 Reflow::rewraps},
         Terminal{"Screen",
                  "screen",
                  false,
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "",
                  "\x1b[0 q\x1b[?25h",
-                 true},
+                 Reflow::rewraps},
         // It knows mode 1036 (DECRQM answers 0: not known): nothing set. Its
         // cursor keeps its own shape: only shown again.
         Terminal{"Rxvt",
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "",
                  "\x1b[?25h",
-                 false},
+                 Reflow::toLineStart},
         Terminal{"RxvtAsXterm",
                  "xterm-256color",
                  false,
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "",
                  "\x1b[?25h",
-                 false},
+                 Reflow::toLineStart},
         Terminal{"Vte",
                  "xterm-256color",
                  false,
@@ -161,10 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "",
                  "\x1b[0 q\x1b[?25h",
-                 true},
+                 Reflow::rewraps},
         // st by its name is asked nothing; under another name it answers as a
-        // VT102, and is asked nothing more.
-        Terminal{"St", "st-256color", false, {}, {}, "", "", "\x1b[0 q\x1b[?25h", false},
+        // VT102, and is asked nothing more: alacritty answers so too, and
+        // rewraps where st keeps its rows.
+        Terminal{"St", "st-256color", false, {}, {}, "", "", "\x1b[0 q\x1b[?25h", Reflow::keepsRows},
         Terminal{"StAsXterm",
                  "xterm-256color",
                  false,
@@ -173,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "",
                  "\x1b[0 q\x1b[?25h",
-                 false},
-        Terminal{"LinuxConsole", "linux", false, {}, {}, "", "", "\x1b[?0c\x1b[?25h", false},
+                 Reflow::unknown},
+        Terminal{"LinuxConsole", "linux", false, {}, {}, "", "", "\x1b[?0c\x1b[?25h", Reflow::keepsRows},
         // A VT102 too: no keypad mode, which would change nothing of its Enter.
         Terminal{"Alacritty",
                  "alacritty",
@@ -184,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "",
                  "\x1b[0 q\x1b[?25h",
-                 false},
+                 Reflow::rewraps},
         // An identity of none known (0, a VT100): no mode, and no kind.
         Terminal{"UnknownIdentity",
                  "xterm-256color",
@@ -194,9 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "",
                  "\x1b[2 q\x1b[?25h",
-                 std::nullopt},
+                 Reflow::unknown},
         // No answer in time: no mode, and the cursor back to the default.
-        Terminal{"Silent", "xterm", false, {""}, {kPrimary}, "", "", "\x1b[0 q\x1b[?25h", std::nullopt},
+        Terminal{"Silent", "xterm", false, {""}, {kPrimary}, "", "", "\x1b[0 q\x1b[?25h", Reflow::unknown},
         // Answers to the first batch only, then silence.
         Terminal{"SilentAfterTheFirst",
                  "xterm",
@@ -206,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "",
                  "\x1b[0 q\x1b[?25h",
-                 std::nullopt}),
+                 Reflow::unknown}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // rxvt-unicode, by its name or by its answer, never gets a cursor shape,
@@ -304,6 +305,7 @@ TEST(TerminalName, FromTheEnvironment) {
   EXPECT_EQ(terminalNameFrom("stterm", false), TerminalName::unknown);
   EXPECT_EQ(terminalNameFrom("rxvt-unicode", false), TerminalName::rxvt);
   EXPECT_EQ(terminalNameFrom("linux", false), TerminalName::linuxConsole);
+  EXPECT_EQ(terminalNameFrom("alacritty", false), TerminalName::alacritty);
   EXPECT_EQ(terminalNameFrom("xterm", false), TerminalName::unknown);
 }
 

@@ -140,7 +140,9 @@ const ResizeRound kResizeRounds[] = {
     {"BelowThePromptTwiceAndBack", true, "yes", 1, {40, 30, 80}},
 };
 
-void resizeRound(const ResizeRound& c, const std::string& command);
+// kindKnown: else the line may be drawn below a stale copy of its prompt's
+// rows, but every row of earlier output stays.
+void resizeRound(const ResizeRound& c, const std::string& command, bool kindKnown = true);
 
 class ResizeInTmux : public ::testing::TestWithParam<ResizeRound> {};
 
@@ -153,10 +155,10 @@ TEST_P(ResizeInTmux, PromptAndLineStandOnceAtEachWidth) {
 
 // The same rounds with tmux as a terminal of no known kind: neither TMUX nor
 // TERM names it, and a relay withholds its answer to the secondary device
-// attributes, the one answer that tells tmux apart. What stays is a
-// terminal that rewraps its rows and answers the cursor position: where the
-// cursor's column fits both kinds, the display's choice for the unknown is
-// what these rounds see.
+// attributes and to XTVERSION, the answers that tell tmux apart. What stays
+// is a terminal that rewraps its rows and answers the cursor position: where
+// the cursor's column fits both kinds, the display's choice for the unknown
+// is what these rounds see.
 class ResizeInTmuxOfNoKnownKind : public ::testing::TestWithParam<ResizeRound> {};
 
 INSTANTIATE_TEST_SUITE_P(Rounds, ResizeInTmuxOfNoKnownKind, ::testing::ValuesIn(kResizeRounds),
@@ -166,12 +168,14 @@ TEST_P(ResizeInTmuxOfNoKnownKind, PromptAndLineStandOnceAtEachWidth) {
 #ifdef VESKAR_EMULATED
   GTEST_SKIP() << "the identity relay is built for the target, not for this machine";
 #else
-  resizeRound(GetParam(), std::string("exec env -u TMUX TERM=xterm-256color ") + VESKAR_IDENTITY_RELAY + " " +
-                              VESKAR_BINARY);
+  resizeRound(
+      GetParam(),
+      std::string("exec env -u TMUX TERM=xterm-256color ") + VESKAR_IDENTITY_RELAY + " " + VESKAR_BINARY,
+      false);
 #endif
 }
 
-void resizeRound(const ResizeRound& c, const std::string& command) {
+void resizeRound(const ResizeRound& c, const std::string& command, bool kindKnown) {
   if (const std::string why = TmuxSession::unavailable(); !why.empty()) GTEST_SKIP() << why;
   TmuxSession t(command, 80, 25);
   // The program itself, also where the pane runs it through another process.
@@ -210,6 +214,9 @@ void resizeRound(const ResizeRound& c, const std::string& command) {
     return out;
   };
   ASSERT_TRUE(t.waitFor([&] { return t.cursorX() == static_cast<int>(cursor % 80); })) << screenText();
+  // Rows of earlier output, narrower than every width.
+  std::vector<std::string> earlierRows = {"2 = 1 + OUTPUT TO PRINTER ? 0", "FORM MUST BE AX^2 + BX + C"};
+  if (c.question) earlierRows.emplace_back("( 1 X + 2 )  ( 1 X + 3 )");
   char next = 'A';
   for (const int width : c.widths) {
     SCOPED_TRACE("width " + std::to_string(width));
@@ -226,8 +233,14 @@ void resizeRound(const ResizeRound& c, const std::string& command) {
     const auto w = static_cast<std::size_t>(width);
     EXPECT_TRUE(t.waitFor([&] {
       const auto rows = t.rows();
-      const int first = rowOf(rows, all.substr(0, w));
+      // The live line is the last copy.
+      const auto last = std::find(rows.rbegin(), rows.rend(), all.substr(0, w));
+      const int first = last == rows.rend() ? -1 : static_cast<int>(rows.rend() - last) - 1;
       if (first < 0) return false;
+      const auto above = rows.begin() + first;
+      for (const std::string& earlier : earlierRows) {
+        if (std::find(rows.begin(), above, earlier) == above) return false;
+      }
       for (std::size_t r = 1; r * w < all.size(); ++r) {
         const std::size_t at = static_cast<std::size_t>(first) + r;
         if (at >= rows.size() || rows[at] != all.substr(r * w, w)) return false;
@@ -240,7 +253,8 @@ void resizeRound(const ResizeRound& c, const std::string& command) {
       const bool blankBelow =
           std::all_of(rows.begin() + static_cast<std::ptrdiff_t>(std::min(below, rows.size())), rows.end(),
                       [](const std::string& row) { return row.empty(); });
-      return starts == 1 && blankBelow && t.cursorY() == first + static_cast<int>(cursor / w) &&
+      return (starts == 1 || !kindKnown) && blankBelow &&
+             t.cursorY() == first + static_cast<int>(cursor / w) &&
              t.cursorX() == static_cast<int>(cursor % w);
     })) << all
         << "\n"

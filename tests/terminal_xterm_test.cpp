@@ -267,8 +267,9 @@ TEST(InRxvt, CursorLooksAfterTheRunAsBefore) {
     o.terminal = X11Terminal::urxvt;
     // A key read first: once it has come, the terminal has taken the
     // keyboard focus that came before it (unfocused, its cursor is hollow).
-    o.command = "read key; " + home + "touch " + dir + "/before; while [ ! -e " + dir + "/go ]; do sleep 0.05; done; " +
-                VESKAR_BINARY + " > " + out + "; " + home + "touch " + dir + "/after; exec cat";
+    o.command = "read key; " + home + "touch " + dir + "/before; while [ ! -e " + dir +
+                "/go ]; do sleep 0.05; done; " + VESKAR_BINARY + " > " + out + "; " + home + "touch " + dir +
+                "/after; exec cat";
     o.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
     // The scroll bar's thumb would tell the two pictures apart.
     o.resources = {"URxvt.scrollBar: false"};
@@ -281,8 +282,7 @@ TEST(InRxvt, CursorLooksAfterTheRunAsBefore) {
       };
       pid_t program = -1;
       const auto reading = [&](const std::string& text) {
-        return x.waitFor(
-            [&] { return fileText(out).ends_with(text) && test::waitsForKey(program); });
+        return x.waitFor([&] { return fileText(out).ends_with(text) && test::waitsForKey(program); });
       };
       x.key("Return");
       ASSERT_TRUE(exists("before"));

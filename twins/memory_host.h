@@ -81,7 +81,6 @@ class MemoryHost : public Host {
     if (inputIsConsole_) input_.clear();
   }
   void pauseBriefly() override {}
-  void waitForKey() override { ++keyWaits; }
   void beginRun() override { ++runsBegun; }
   void endRun() override {
     ++runsEnded;
@@ -111,7 +110,6 @@ class MemoryHost : public Host {
   std::vector<std::string> echoWrites;
   std::vector<std::string> transcriptAtEcho;
   int inputEnds = 0;
-  int keyWaits = 0;
   int runsBegun = 0;
   int runsEnded = 0;
   unsigned width = 80;

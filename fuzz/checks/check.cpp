@@ -8,7 +8,7 @@ namespace veskar::fuzz {
 
 void fail(std::string what) { throw Violation{std::move(what)}; }
 
-std::string quoted(std::string_view bytes) {
+std::string quotedBytes(std::string_view bytes) {
   std::string out = "\"";
   for (const char c : bytes) {
     const auto u = static_cast<unsigned char>(c);

@@ -49,7 +49,9 @@ CheckResult runChecked(Body&& body) {
   return std::nullopt;
 }
 
-// Printable form of a byte string for failure messages.
-std::string quoted(std::string_view bytes);
+// Printable form of a byte string for failure messages. Not named quoted:
+// for a std::string argument, argument-dependent lookup would pick std::quoted
+// wherever <iomanip> is included, directly or through another header.
+std::string quotedBytes(std::string_view bytes);
 
 }  // namespace veskar::fuzz

@@ -151,8 +151,8 @@ CheckResult checkEditor(std::string_view input) {
         try {
           checkOne();
         } catch (const Violation& v) {
-          fail("key " + std::to_string(i) + " (byte " + std::to_string(byte) + ") on " + quoted(before.text) +
-               " at " + std::to_string(before.cursor) + ": " + v.what);
+          fail("key " + std::to_string(i) + " (byte " + std::to_string(byte) + ") on " +
+               quotedBytes(before.text) + " at " + std::to_string(before.cursor) + ": " + v.what);
         }
       };
       if (byte == kBatchKey) {

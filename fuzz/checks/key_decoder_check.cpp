@@ -43,19 +43,19 @@ std::string decodeArrived(std::string pending, bool final, bool utf8, std::vecto
   while (!pending.empty()) {
     const Decoded d = decodeKey(pending, final, utf8);
     if (d.status == DecodeStatus::needMore) {
-      if (final) fail("a decode after a pause asked for more: " + quoted(pending));
+      if (final) fail("a decode after a pause asked for more: " + quotedBytes(pending));
       require(d.length == 0, "needMore consumed bytes");
       return pending;
     }
     if (!(d.length >= 1 && d.length <= pending.size()))
       fail("a decode took " + std::to_string(d.length) + " of " + std::to_string(pending.size()) +
-           " bytes: " + quoted(pending));
+           " bytes: " + quotedBytes(pending));
     const std::string_view unit = std::string_view(pending).substr(0, d.length);
     if (d.status == DecodeStatus::key && d.length == 1) {
       const auto byte = static_cast<unsigned char>(unit[0]);
       if (!(d.key.name == (byte == 127 ? KeyName::backspace : KeyName::byte) && d.key.mods == 0 &&
             (byte == 127 || d.key.code == byte)))
-        fail("the one-byte key " + quoted(unit) + " decoded as another key");
+        fail("the one-byte key " + quotedBytes(unit) + " decoded as another key");
     }
     units.push_back({d.status, d.status == DecodeStatus::key ? d.key : Key{}, d.length});
     pending.erase(0, d.length);

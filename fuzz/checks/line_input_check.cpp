@@ -110,19 +110,19 @@ void checkEntry(const Shape& shape, std::string_view line, const ParsedLine& par
   const std::string promptLine = std::string(shape.prompt) + "? " + std::string(line) + "\r\n";
   if (parsed.fault == LineFault::none) {
     if (!sameValues(got, parsed.values, shape.fields))
-      fail("the entry stored " + quoted(canonicalLine(got, shape.fields)) + ", the parse gave " +
-           quoted(canonicalLine(parsed.values, shape.fields)));
-    if (host.out != promptLine) fail("accepted entry showed " + quoted(host.out));
+      fail("the entry stored " + quotedBytes(canonicalLine(got, shape.fields)) + ", the parse gave " +
+           quotedBytes(canonicalLine(parsed.values, shape.fields)));
+    if (host.out != promptLine) fail("accepted entry showed " + quotedBytes(host.out));
     return;
   }
   const ParsedLine fallback = parseLine(shape.fallbackLine, shape.fields);
   if (!sameValues(got, fallback.values, shape.fields))
-    fail("after a rejected line the entry stored " + quoted(canonicalLine(got, shape.fields)));
+    fail("after a rejected line the entry stored " + quotedBytes(canonicalLine(got, shape.fields)));
   const std::string expected = promptLine + std::string(faultMessage(parsed.fault)) +
                                "\r\nRedo from start\r\n" + std::string(shape.prompt) + "? " +
                                std::string(shape.fallbackLine) + "\r\n";
   if (host.out != expected)
-    fail("rejected entry showed " + quoted(host.out) + ", expected " + quoted(expected));
+    fail("rejected entry showed " + quotedBytes(host.out) + ", expected " + quotedBytes(expected));
 }
 
 }  // namespace
@@ -132,7 +132,7 @@ CheckResult checkLineInput(std::string_view input) {
     if (input.empty()) return;
     const Shape& shape = kShapes[static_cast<unsigned char>(input[0]) % kShapes.size()];
     const std::string_view line = input.substr(1);
-    const std::string context = std::string(shape.name) + " from " + quoted(line) + ": ";
+    const std::string context = std::string(shape.name) + " from " + quotedBytes(line) + ": ";
 
     const ParsedLine parsed = parseLine(line, shape.fields);
     if (parsed.fault != LineFault::none) {
@@ -144,13 +144,13 @@ CheckResult checkLineInput(std::string_view input) {
           if (!std::isfinite(parsed.values[i].number)) fail(context + "a number field is not finite");
         } else {
           if (line.find(parsed.values[i].text) == std::string_view::npos)
-            fail(context + "string " + quoted(parsed.values[i].text) + " is not a piece of the line");
+            fail(context + "string " + quotedBytes(parsed.values[i].text) + " is not a piece of the line");
         }
       }
       const std::string again = canonicalLine(parsed.values, shape.fields);
       const ParsedLine reparsed = parseLine(again, shape.fields);
       if (!(reparsed.fault == LineFault::none && sameValues(reparsed.values, parsed.values, shape.fields)))
-        fail(context + "the values written as " + quoted(again) + " parse differently");
+        fail(context + "the values written as " + quotedBytes(again) + " parse differently");
     }
     if (typesAsItStands(line)) {
       try {

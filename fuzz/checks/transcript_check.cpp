@@ -50,19 +50,19 @@ void checkNormalEnd(const Lines& lines) {
   const std::string_view last = lastLine(lines);
   if (!lines.tail.empty() || !(last.starts_with(kQuestion) || last.starts_with(kRePrompt)))
     fail("status 0, but the output does not end with an answer to the Y/N question: " +
-         quoted(lines.tail.empty() ? last : lines.tail));
+         quotedBytes(lines.tail.empty() ? last : lines.tail));
   const std::string_view typed =
       last.substr(last.starts_with(kQuestion) ? kQuestion.size() : kRePrompt.size());
   constexpr std::array kOneString{FieldKind::string};
   const ParsedLine answer = parseLine(typed, kOneString);
-  if (answer.fault != LineFault::none) fail("the run ended on the rejected answer " + quoted(typed));
+  if (answer.fault != LineFault::none) fail("the run ended on the rejected answer " + quotedBytes(typed));
   const std::string_view first = std::string_view(answer.values[0].text).substr(0, 1);
-  if (first == "Y" || first == "y") fail("the answer " + quoted(typed) + " ended the run");
+  if (first == "Y" || first == "y") fail("the answer " + quotedBytes(typed) + " ended the run");
 }
 
 void checkBreak(const RunRecord& run, const Lines& lines) {
   if (!lines.tail.ends_with("*Break*"))
-    fail("status 130, but the output ends in " + quoted(lines.tail) + ", not *Break*");
+    fail("status 130, but the output ends in " + quotedBytes(lines.tail) + ", not *Break*");
   require(run.consumed > 0 && run.input[run.consumed - 1] == '\x03', "*Break* without a Ctrl-C byte");
 }
 
@@ -79,12 +79,12 @@ void checkErrorEnd(const RunRecord& run, const Lines& lines) {
       errorReportLine(number, static_cast<ErrorSite>(static_cast<std::uint16_t>(site)));
   if (!lines.tail.empty() || last != report)
     fail("status " + std::to_string(run.status) + ", but the output ends in " +
-         quoted(lines.tail.empty() ? last : lines.tail) + ", not its report");
+         quotedBytes(lines.tail.empty() ? last : lines.tail) + ", not its report");
   if (run.printer.failing && number == run.printer.error) {
     if (!(run.fullPaper.size() > run.printer.failsAt &&
           run.paper == run.fullPaper.substr(0, run.printer.failsAt)))
       fail("the printer failing at byte " + std::to_string(run.printer.failsAt) + " got " +
-           quoted(run.paper) + " of " + quoted(run.fullPaper));
+           quotedBytes(run.paper) + " of " + quotedBytes(run.fullPaper));
   } else if (number == ErrorNumber::inputPastEnd) {
     require(run.consumed == run.input.size(), "input past end of file with input left");
   } else if (number != ErrorNumber::overflow) {
@@ -100,7 +100,8 @@ void checkPaper(const RunRecord& run, const Lines& screen) {
          std::to_string(run.printer.failsAt));
   const bool endedByPrinter = run.printer.failing && run.status == static_cast<int>(run.printer.error);
   if (!endedByPrinter && run.paper != run.fullPaper)
-    fail("the printer got " + quoted(run.paper) + ", a printer that never fails " + quoted(run.fullPaper));
+    fail("the printer got " + quotedBytes(run.paper) + ", a printer that never fails " +
+         quotedBytes(run.fullPaper));
   const Lines paper = splitLines(run.paper);
   std::size_t next = 0;
   auto findOnScreen = [&](std::string_view line, bool whole) {
@@ -115,12 +116,12 @@ void checkPaper(const RunRecord& run, const Lines& screen) {
   };
   for (const std::string_view line : paper.complete)
     if (!line.empty() && !findOnScreen(line, true))
-      fail("the printer got " + quoted(line) + ", which the screen does not show in that place");
+      fail("the printer got " + quotedBytes(line) + ", which the screen does not show in that place");
   // (Cut between the CR and the LF of a line end, the tail is a whole line.)
   const bool cutAtLineEnd = paper.tail.ends_with('\r');
   const std::string_view tail = paper.tail.substr(0, paper.tail.size() - (cutAtLineEnd ? 1 : 0));
   if (!paper.tail.empty() && !findOnScreen(tail, cutAtLineEnd))
-    fail("the printer's last line " + quoted(paper.tail) + " is no start of a screen line");
+    fail("the printer's last line " + quotedBytes(paper.tail) + " is no start of a screen line");
 }
 
 // A number as printed: only digits, points, E and signs, with a digit.
@@ -149,7 +150,7 @@ void checkNumber(std::string_view word) {
                       (formatNumber(value) == expected ||
                        formatNumber(std::nextafter(value, value < 0 ? -INFINITY : INFINITY)) == expected);
   if (end != text.c_str() + text.size() || !isText)
-    fail("the number " + quoted(expected) + " is not the text form of the value it reads as");
+    fail("the number " + quotedBytes(expected) + " is not the text form of the value it reads as");
 }
 
 // The words of the line before the first "? " (the typed text after it is

@@ -59,7 +59,6 @@ class ScriptHost final : public test::MemoryHost {
     watchProblems();
   }
   void pauseBriefly() override { fail("the closing prompt was shown with both streams redirected"); }
-  void waitForKey() override { fail("a key was awaited with both streams redirected"); }
 
   std::size_t consumed() const { return inputSize_ - unread(); }
 

@@ -11,6 +11,7 @@
 #include "console/runtime.h"
 #include "editor/key_reader.h"
 #include "host/host.h"
+#include "host/terminal_modes.h"
 
 namespace veskar {
 
@@ -50,9 +51,9 @@ struct Console {
   KeyReader keys;
   // What redirected input's line ends were, for the note at its end.
   LineEndWatch lineEnds;
-  // Whether the terminal rewraps its rows on a resize, once a resize has
-  // shown it.
-  std::optional<bool> terminalRewraps;
+  // What the terminal does with its rows on a resize, as its kind or a
+  // resize has shown it.
+  Reflow terminalReflow = Reflow::unknown;
   PrinterEcho& printer;
 };
 

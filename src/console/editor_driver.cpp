@@ -138,7 +138,7 @@ class Reading {
     if (host_.terminalWidth() != width) return;
     display_->setHeight(host_.terminalRows(), promptOnTerminal());
     out_ += display_->resize(width, line_, at ? std::optional<unsigned>(at->column) : std::nullopt,
-                             promptOnTerminal(), console_.terminalRewraps);
+                             promptOnTerminal(), console_.terminalReflow);
   }
 
   void continued() {

@@ -46,7 +46,7 @@ int runAndEnd(Console& console, EndActions& endActions, const std::function<void
   } catch (const Overflow& e) {
     error = RunTimeError{ErrorNumber::overflow, e.site};
   } catch (const BreakAtPrompt&) {
-    host.discardPendingInput();
+    console.keys.discardPending();
     screen.writeText("*Break*");
     errorFlag = true;
     status = kBreakExitStatus;
@@ -67,8 +67,8 @@ int runAndEnd(Console& console, EndActions& endActions, const std::function<void
     host.flushOut();
     host.pauseBriefly();
     // Keys pressed before or during the pause do not count.
-    host.discardPendingInput();
-    host.waitForKey();
+    console.keys.discardPending();
+    console.keys.waitForAnyKey();
     screen.writeLineEnd();
   }
   host.flushOut();

@@ -61,7 +61,7 @@ void learnTerminal(Console& console) {
   }
   const TerminalModes modes = chooseTerminalModes(name, answers);
   // A resize already seen tells more than the kind.
-  if (!console.terminalRewraps) console.terminalRewraps = modes.rewraps;
+  if (console.terminalReflow == Reflow::unknown) console.terminalReflow = modes.reflow;
   if (modes.lineFeedAccepts) console.keys.takeLineFeedAsEnter();
   host.setTerminalModes(modes);
 }

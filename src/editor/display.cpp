@@ -59,8 +59,26 @@ std::string LineDisplay::update(const EditLine& line, unsigned bells) {
 
 std::string LineDisplay::close() { return style_.dumb ? std::string() : std::string(kHideCursor); }
 
+namespace {
+
+// What this resize did, from where the cursor now stands: only a rewrap
+// moves it to its place in the rewrapped text, while a terminal that keeps
+// its rows and one that takes it to its line's first row both clamp its
+// column. Where the column fits both, the kind known decides.
+Reflow reflowShown(std::optional<unsigned> column, std::size_t rewrapped, std::size_t clamped, Reflow known) {
+  if (!column) return known;
+  const bool rewrapFits = *column == rewrapped;
+  const bool clampFits = *column == clamped;
+  if (rewrapFits && !clampFits) return Reflow::rewraps;
+  if (clampFits && !rewrapFits) return known == Reflow::rewraps ? Reflow::unknown : known;
+  if (rewrapFits) return known;
+  return Reflow::unknown;
+}
+
+}  // namespace
+
 std::string LineDisplay::resize(unsigned width, const EditLine& line, std::optional<unsigned> column,
-                                std::string_view prefix, std::optional<bool>& rewraps) {
+                                std::string_view prefix, Reflow& reflow) {
   if (style_.dumb) {
     width_ = std::max(width, 1u);
     return {};
@@ -69,25 +87,27 @@ std::string LineDisplay::resize(unsigned width, const EditLine& line, std::optio
   // its row on either kind of terminal.
   const std::size_t oldWidth = width_;
   width_ = std::max(width, 1u);
-  const std::size_t rewrapped = at_ % width_ + 1;
-  const std::size_t kept = std::min(at_ % oldWidth, std::size_t{width_} - 1) + 1;
-  if (column && (*column == rewrapped) != (*column == kept)) rewraps = *column == rewrapped;
-  if (!column) {
-    std::string out;
-    bottom_ = at_ / width_;
-    shown_.clear();
-    drawText(out, line);
-    moveTo(out, start_ + line.cursor);
-    return out;
-  }
-  // Where neither the column nor anything earlier tells, the rows are taken
-  // as rewrapped, the lesser harm: a terminal that keeps them after all
-  // loses rows of earlier output above the line, while the other way a
-  // rewrapping terminal would show a stale copy of the prompt's first rows
-  // above the live one. The emulators known to keep their rows are named
-  // (by TERM or their answers); most others rewrap.
+  const Reflow shown =
+      reflowShown(column, at_ % width_ + 1, std::min(at_ % oldWidth, std::size_t{width_} - 1) + 1, reflow);
+  if (reflow == Reflow::unknown && shown == Reflow::rewraps) reflow = shown;
   std::string out;
-  fromFirstRow(out, rewraps.value_or(true) ? width_ : oldWidth, prefix, line);
+  switch (shown) {
+    case Reflow::rewraps:
+      fromFirstRow(out, width_, prefix, line);
+      break;
+    case Reflow::keepsRows:
+      fromFirstRow(out, oldWidth, prefix, line);
+      break;
+    case Reflow::toLineStart:
+    case Reflow::unknown:
+      // Where the cursor's row is the line's first one, or where nothing
+      // tells which row is, the line is drawn from the cursor's row: at worst
+      // a stale copy of the prompt's first rows stays above it, where going
+      // up by a guess could erase rows of earlier output.
+      out += "\r\x1b[J";
+      drawAfresh(out, prefix, line);
+      break;
+  }
   return out;
 }
 

@@ -48,6 +48,7 @@
 
 #include "editor/editor.h"
 #include "host/display_style.h"
+#include "host/terminal_modes.h"
 
 namespace veskar {
 
@@ -71,18 +72,17 @@ class LineDisplay {
   void setHeight(unsigned rows, std::string_view prompt = {});
   // The cursor hidden where it stands (after Enter, a break or end of input).
   std::string close();
-  // The terminal has a new width. Terminals that rewrap their lines (tmux,
-  // screen, VTE) move the cursor with its place in the text; the others
-  // (xterm, urxvt) keep their rows and clamp the cursor to the new width.
-  // column: where the terminal reports the cursor now (from 1), which tells
-  // the two apart; none when it did not answer (taken as rewrapped).
-  // rewraps: what earlier resizes or the terminal's kind showed, used where
-  // the column fits both kinds (with nothing known the rows are taken as
-  // rewrapped), and set where it fits one. The line's first row is then
-  // drawn afresh at the new width, from prefix's part on that row (prefix:
-  // the text before the line on its screen line).
+  // The terminal has a new width, and has changed its rows its own way
+  // (host/terminal_modes.h). column: where the terminal reports the cursor
+  // now (from 1; none without an answer). reflow: what earlier resizes or
+  // the terminal's kind showed; a rewrap the column shows is learnt where
+  // nothing was known. Where the rows are known (kept or rewrapped) the line
+  // is drawn afresh from its first row, with prefix's part on that row
+  // (prefix: the text before the line on its screen line); elsewhere from
+  // the cursor's row, with the whole prefix, so that no row of earlier
+  // output is ever erased.
   std::string resize(unsigned width, const EditLine& line, std::optional<unsigned> column,
-                     std::string_view prefix, std::optional<bool>& rewraps);
+                     std::string_view prefix, Reflow& reflow);
   // The program was continued: it may have been stopped, the screen written
   // over meanwhile. column: where the terminal reports the cursor now (from
   // 1; none without an answer). Found where it was left (not in column 1,

@@ -64,8 +64,9 @@
 // only Alt stays on the others.
 //
 // DCS answers: ESC P 1 $ r text ESC \ (a valid setting, text its state;
-// "n SP q" is cursor style n) and ESC P 0 $ r ESC \ (not known). ESC P
-// followed by anything else is Alt-P.
+// "n SP q" is cursor style n), ESC P 0 $ r ESC \ (not known) and
+// ESC P > | text ESC \ (the terminal's name and version). ESC P followed by
+// anything else is Alt-P.
 //
 // ESC followed by:
 //   a pause                    Esc
@@ -91,6 +92,7 @@
 #include <optional>
 
 #include "editor/cp437.h"
+#include "editor/terminal_product.h"
 #include "host/ascii.h"
 
 namespace veskar {
@@ -415,29 +417,36 @@ Decoded decodeSs3(std::string_view b, bool final) {
   }
 }
 
-// ESC P: a DCS answer when "0 $ r" or "1 $ r" follows, else Alt-P.
+// ESC P: a DCS answer when "0 $ r" or "1 $ r" (a setting's state) or "> |"
+// (the terminal's name and version) follows, else Alt-P.
 Decoded decodeDcs(std::string_view b, bool final) {
-  constexpr std::string_view kIntro = "$r";
   const Decoded altP = keyOf(byteKey('P', kAlt), 2);
   const std::size_t n = b.size();
-  for (std::size_t i = 2; i < 5; ++i) {
-    if (i == n) return final ? altP : needMore();
-    const bool fits = i == 2 ? (b[i] == '0' || b[i] == '1') : b[i] == kIntro[i - 3];
-    if (!fits) return altP;
+  if (n == 2) return final ? altP : needMore();
+  const bool version = b[2] == '>';
+  if (!version && b[2] != '0' && b[2] != '1') return altP;
+  const std::string_view intro = version ? "|" : "$r";
+  for (std::size_t i = 0; i < intro.size(); ++i) {
+    if (3 + i == n) return final ? altP : needMore();
+    if (b[3 + i] != intro[i]) return altP;
   }
-  // A setting's state is short: a longer string is not an answer.
-  // The cut is at a fixed length, so that it does not depend on how many
-  // bytes have arrived.
+  const std::size_t from = 3 + intro.size();
+  // A setting's state and a version are short: a longer string is not an
+  // answer. The cut is at a fixed length, so that it does not depend on how
+  // many bytes have arrived.
   constexpr std::size_t kLongest = 64;
   const std::string_view head = b.substr(0, kLongest + 1);
-  const std::size_t end = head.find(static_cast<char>(kEsc), 5);
+  const std::size_t end = head.find(static_cast<char>(kEsc), from);
   if (end == std::string_view::npos) {
     if (head.size() > kLongest) return swallow(head.size());
     return final ? swallow(n) : needMore();
   }
   if (end + 1 == n) return final ? swallow(n) : needMore();
   if (b[end + 1] != '\\') return swallow(end);
-  const std::string_view text = b.substr(5, end - 5);
+  const std::string_view text = b.substr(from, end - from);
+  if (version) {
+    return keyOf(answer(KeyName::versionReport, 0, static_cast<int>(terminalProductOf(text)), 0), end + 2);
+  }
   const bool cursorStyle = text.size() >= 2 && text.substr(text.size() - 2) == " q";
   const int style = cursorStyle ? parseParams(text.substr(0, text.size() - 2)).value[0] : 0;
   return keyOf(answer(KeyName::statusReport, b[2] == '1' ? 1 : 0, style, cursorStyle ? 1 : 0), end + 2);

@@ -42,6 +42,7 @@ enum class KeyName : std::uint8_t {
   modeReport,        // a mode's state: code '?' (DECRQM) or '>' (xterm's key options), row the mode,
                      // column its value
   statusReport,      // a setting's state: code 1 valid; column 1 with row the cursor style
+  versionReport,     // the terminal's name and version: row its TerminalProduct
   unknown,           // a complete sequence that means no key of ours
 };
 
@@ -85,7 +86,8 @@ std::uint8_t modsFromParam(int param);
 // Whether the key is one of the terminal's answers about itself.
 inline bool isTerminalAnswer(const Key& key) {
   return key.name == KeyName::cursorReport || key.name == KeyName::deviceAttributes ||
-         key.name == KeyName::modeReport || key.name == KeyName::statusReport;
+         key.name == KeyName::modeReport || key.name == KeyName::statusReport ||
+         key.name == KeyName::versionReport;
 }
 
 }  // namespace veskar

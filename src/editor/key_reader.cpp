@@ -66,7 +66,8 @@ InputEvent KeyReader::next() {
 
 // Keys held from before the terminal was known are taken the same way.
 InputEvent KeyReader::enterFromLineFeed(const InputEvent& in) const {
-  const bool lineFeed = in.kind == InputEvent::Kind::key && in.action == EditAction::lineFeed && in.ch == '\n';
+  const bool lineFeed =
+      in.kind == InputEvent::Kind::key && in.action == EditAction::lineFeed && in.ch == '\n';
   return lineFeedIsEnter_ && lineFeed ? InputEvent::keyPress(EditAction::accept, '\r') : in;
 }
 
@@ -104,6 +105,23 @@ InputEvent KeyReader::fromTerminal(int milliseconds) {
     const HostEvent in = milliseconds < 0 ? host_.readIn() : host_.readInWithin(milliseconds);
     if (in.kind != HostEvent::Kind::byte) return passedOn(in);
     bytes_ += in.byte;
+  }
+}
+
+void KeyReader::discardPending() {
+  host_.discardPendingInput();
+  // Only a terminal's keys are ever held here; redirected input is never
+  // dropped.
+  if (!terminal_) return;
+  bytes_.clear();
+  events_.clear();
+  held_.clear();
+}
+
+void KeyReader::waitForAnyKey() {
+  for (;;) {
+    const InputEvent in = next();
+    if (in.kind != InputEvent::Kind::resized && in.kind != InputEvent::Kind::continued) return;
   }
 }
 

@@ -71,6 +71,14 @@ class KeyReader {
   // before it from being shown.
   bool pending();
 
+  // Drops the keys typed so far: those the host holds (at the console) and
+  // those read here and not yet taken.
+  void discardPending();
+  // The closing prompt's key: waits for one whole key (also the rest of its
+  // sequence, which must not reach the shell after the run), a break or the
+  // end of input. A resize or a continue is no key.
+  void waitForAnyKey();
+
   // Asks the terminal where its cursor stands and waits for the answer as
   // long as this terminal's round trips call for (answer_wait.h); keys and
   // events that come meanwhile wait for next(). Nothing when standard input

@@ -10,7 +10,8 @@
 //      an answer of class 6 (a VT102: st, the Linux console under another
 //      name) ends the questions there.
 //   2. CSI > c (which terminal), DCS $ q SP q ST (the cursor style, DECRQSS),
-//      CSI ? 1036 $ p (DECRQM: Alt sends ESC), CSI c.
+//      CSI ? 1036 $ p (DECRQM: Alt sends ESC), CSI > q (XTVERSION: its name
+//      and version), CSI c.
 //   3. xterm only: CSI ? 4 m (XTQMODKEYS: its modifyOtherKeys), CSI c.
 //
 // What each terminal gets (set for the run / given back at every end):
@@ -44,23 +45,19 @@
 // says), and knows no sequence for its own default (CSI 0 SP q is a blinking
 // block there, also where its resources make it steady).
 //
-// Whether a resize rewraps the rows, by kind: tmux (84), screen (83), VTE (65,
-// before 0.54 and konsole 1) rewrap; xterm (41), rxvt (85), st and the Linux
-// console keep their rows; of the others nothing is known (where the cursor's
-// column cannot tell, the display takes their rows as rewrapped).
+// What a resize does to the rows, by kind: terminal_reflow.cpp.
 #include "editor/terminal_answers.h"
 
 #include <string>
+
+#include "editor/terminal_reflow.h"
 
 namespace veskar {
 namespace {
 
 constexpr unsigned kXterm = 41;
-constexpr unsigned kScreen = 83;
 constexpr unsigned kTmux = 84;
 constexpr unsigned kRxvt = 85;
-constexpr unsigned kVte = 65;
-constexpr unsigned kVteBefore054 = 1;  // and konsole
 constexpr unsigned kVt102 = 6;
 
 bool isTmux(TerminalName name, const TerminalAnswers& a) {
@@ -68,27 +65,6 @@ bool isTmux(TerminalName name, const TerminalAnswers& a) {
 }
 bool isXterm(TerminalName name, const TerminalAnswers& a) {
   return a.identity == kXterm && name != TerminalName::tmux;
-}
-
-std::optional<bool> rewrapsByKind(TerminalName name, const TerminalAnswers& a) {
-  switch (name) {
-    case TerminalName::tmux:
-    case TerminalName::screen:
-      return true;
-    case TerminalName::rxvt:
-    case TerminalName::st:
-    case TerminalName::linuxConsole:
-      return false;
-    case TerminalName::alacritty:
-    case TerminalName::unknown:
-      break;
-  }
-  if (a.identity == kXterm || a.identity == kRxvt) return false;
-  if (a.identity == kTmux || a.identity == kScreen || a.identity == kVte || a.identity == kVteBefore054) {
-    return true;
-  }
-  if (!a.identity && a.primary && a.terminalClass == kVt102) return false;
-  return std::nullopt;
 }
 
 }  // namespace
@@ -101,11 +77,15 @@ void TerminalAnswers::note(const Key& key) {
         terminalClass = key.row;
       } else {
         identity = key.row;
+        identityVersion = key.column;
       }
       break;
     case KeyName::modeReport:
       if (key.code == '?' && key.row == 1036) metaSendsEscape = key.column;
       if (key.code == '>' && key.row == 4) modifyOtherKeys = key.column;
+      break;
+    case KeyName::versionReport:
+      product = static_cast<TerminalProduct>(key.row);
       break;
     case KeyName::statusReport:
       if (key.code == 1 && key.column == 1) cursorStyle = key.row;
@@ -120,7 +100,7 @@ std::string_view questionText(Question question) {
     case Question::primary:
       return "\x1b[c";
     case Question::identity:
-      return "\x1b[>c\x1bP$q q\x1b\\\x1b[?1036$p\x1b[c";
+      return "\x1b[>c\x1bP$q q\x1b\\\x1b[?1036$p\x1b[>q\x1b[c";
     case Question::modifyOtherKeys:
       return "\x1b[?4m\x1b[c";
     case Question::none:
@@ -160,7 +140,7 @@ TerminalModes chooseTerminalModes(TerminalName name, const TerminalAnswers& answ
     m.cursorRestore = restoreCursorSequence(m.cursor);
   }
   m.lineFeedAccepts = name == TerminalName::alacritty;
-  m.rewraps = rewrapsByKind(name, answers);
+  m.reflow = reflowOf(name, answers);
   return m;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "editor/key_decoder.h"
+#include "editor/terminal_product.h"
 #include "host/display_style.h"
 #include "host/terminal_modes.h"
 
@@ -32,9 +33,11 @@ struct TerminalAnswers {
   bool primary = false;                     // the primary device attributes came
   unsigned terminalClass = 0;               // their first number: 6 for a VT102 (st, the Linux console)
   std::optional<unsigned> identity;         // the secondary ones' first number: 41 xterm, 84 tmux, ...
-  std::optional<unsigned> cursorStyle;      // the DECSCUSR value in force
-  std::optional<unsigned> metaSendsEscape;  // mode 1036: 1 set, 2 reset (others: not changeable)
-  std::optional<unsigned> modifyOtherKeys;  // xterm's value in force
+  std::optional<unsigned> identityVersion;  // and their second
+  TerminalProduct product = TerminalProduct::none;  // from its name and version (XTVERSION)
+  std::optional<unsigned> cursorStyle;              // the DECSCUSR value in force
+  std::optional<unsigned> metaSendsEscape;          // mode 1036: 1 set, 2 reset (others: not changeable)
+  std::optional<unsigned> modifyOtherKeys;          // xterm's value in force
   // Takes one answer in.
   void note(const Key& key);
 };

@@ -23,7 +23,7 @@ enum class TerminalName : std::uint8_t {
   rxvt,          // TERM rxvt*
   st,            // TERM st or st-*: it prints a complaint for each sequence it does not know
   linuxConsole,  // TERM linux*
-  alacritty,     // TERM alacritty*
+  alacritty,     // TERM alacritty*: it answers as st does, but rewraps its rows on a resize
 };
 
 // The name from $TERM and whether $TMUX is set (inside tmux TERM may be

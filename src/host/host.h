@@ -77,9 +77,8 @@ class Host {
   // Drops keys already typed at the console (nothing when input is redirected).
   virtual void discardPendingInput() = 0;
 
-  // The closing prompt's pause, then one key read without echo.
+  // The closing prompt's pause (its key is then read like any other).
   virtual void pauseBriefly() = 0;
-  virtual void waitForKey() = 0;
 
   // The run's hold on the console: the host's own break handling off (on a
   // terminal, its raw mode) from beginRun; at endRun standard output is

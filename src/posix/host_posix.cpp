@@ -12,7 +12,6 @@
 #include <ctime>
 #include <string_view>
 
-#include "editor/key_decoder.h"
 #include "posix/terminal.h"
 #include "posix/write_all.h"
 
@@ -247,35 +246,6 @@ void PosixHost::pauseBriefly() {
     0, 250'000'000L
   };
   while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-  }
-}
-
-// One key, whole: the rest of its sequence must not reach the shell after
-// the run. A break signal counts as a key (Ctrl-Break).
-void PosixHost::waitForKey() {
-  const bool terminal = inputIsConsole();
-  const bool utf8 = displayStyle().utf8;
-  std::string bytes;
-  bool final = false;  // no further byte came in time
-  for (;;) {
-    if (!bytes.empty()) {
-      const Decoded d = decodeKey(bytes, final, utf8);
-      if (d.status == DecodeStatus::key) return;
-      if (d.status == DecodeStatus::swallowed) {
-        bytes.erase(0, d.length);
-        final = false;
-        continue;
-      }
-    }
-    const HostEvent in = bytes.empty() ? readIn() : readInWithin(kEscTimeoutMs);
-    final = in.kind != HostEvent::Kind::byte;
-    if (in.kind == HostEvent::Kind::byte) {
-      if (!terminal) return;
-      bytes += in.byte;
-    } else if (in.kind != HostEvent::Kind::timeout && in.kind != HostEvent::Kind::resized &&
-               in.kind != HostEvent::Kind::continued) {
-      return;  // a break or the end of input
-    }
   }
 }
 

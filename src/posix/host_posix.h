@@ -37,7 +37,6 @@ class PosixHost final : public Host {
   void setTerminalModes(const TerminalModes& modes) override;
   void discardPendingInput() override;
   void pauseBriefly() override;
-  void waitForKey() override;
 
   // The terminal in raw mode and SIGINT taken as a break key for the run.
   void beginRun() override;

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "posix/pipe_writer.h"
 
-#include <linux/membarrier.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
-#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -23,18 +21,6 @@ namespace {
 static_assert((PipeWriter::kHoldLimit & (PipeWriter::kHoldLimit - 1)) == 0);
 static_assert(PipeWriter::kChunk <= PipeWriter::kHoldLimit);
 
-// Whether the system offers the fence of every thread of the process
-// (membarrier); registered for this process if so.
-bool registerHeavyFence() {
-#ifdef SYS_membarrier
-  const long commands = ::syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
-  if (commands < 0 || (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0) return false;
-  return ::syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
-#else
-  return false;
-#endif
-}
-
 void drain(int eventFd) {
   std::uint64_t count = 0;
   while (::read(eventFd, &count, sizeof count) < 0 && errno == EINTR) {
@@ -44,10 +30,7 @@ void drain(int eventFd) {
 }  // namespace
 
 PipeWriter::PipeWriter(int fd, std::chrono::milliseconds timeout)
-    : fd_(fd),
-      timeout_(timeout),
-      heavyFence_(registerHeavyFence()),
-      ring_(std::make_unique_for_overwrite<char[]>(kHoldLimit)) {
+    : fd_(fd), timeout_(timeout), ring_(std::make_unique_for_overwrite<char[]>(kHoldLimit)) {
   wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
   try {
@@ -88,7 +71,7 @@ std::optional<PipeWriter::Outcome> PipeWriter::putAtOnce(std::string_view bytes)
   if (bytes.size() > kHoldLimit - (tail - head) || bytes.size() > kHoldLimit - at) return std::nullopt;
   std::memcpy(ring_.get() + at, bytes.data(), bytes.size());
   publish(tail + bytes.size());
-  return gone_.load(putOrder()) ? Outcome::readerGone : Outcome::done;
+  return gone_.load() ? Outcome::readerGone : Outcome::done;
 }
 
 PipeWriter::Outcome PipeWriter::hold(std::string_view bytes) {
@@ -105,9 +88,9 @@ PipeWriter::Outcome PipeWriter::hold(std::string_view bytes) {
     if (gone_.load()) return Outcome::readerGone;
   }
   // Checked after the bytes are in (the thread marks the end before it
-  // looks at what is held, both fenced): a put that the thread did not
-  // count as dropped fails here.
-  return gone_.load(putOrder()) ? Outcome::readerGone : Outcome::done;
+  // looks at what is held, both sequentially consistent): a put that the
+  // thread did not count as dropped fails here.
+  return gone_.load() ? Outcome::readerGone : Outcome::done;
 }
 
 // As much of bytes as the ring has room for, given the thread's head.
@@ -123,41 +106,22 @@ std::size_t PipeWriter::copyIn(std::string_view bytes, std::size_t head) {
   return n;
 }
 
-// The bytes up to tail are the thread's to write.
+// The bytes up to tail are the thread's to write. Between storing its own
+// position or state and reading the other side's, each side needs the
+// order of a full fence (the thread stores reader_ and reads tail_, the run
+// stores tail_ and reads reader_; so too gone_ and tail_): every access of
+// that handshake is sequentially consistent, which ThreadSanitizer checks.
 void PipeWriter::publish(std::size_t tail) {
-  if (heavyFence_) {
-    tail_.store(tail, std::memory_order_release);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-  } else {
-    tail_.store(tail);
-  }
+  tail_.store(tail);
   wakeIfWaiting(tail);
-}
-
-// Between storing its own position or state and reading the other side's,
-// each side needs a fence. A put's is in the run's every statement, and a
-// full fence there made the put wait for each copy's stores to reach the
-// other processor, which took most of its time. So where the system can
-// fence the run's thread from the writer's (heavyFence, only when the
-// writer falls idle or sees the reader go), the put's fence is only the
-// compiler's; elsewhere both sides' accesses are sequentially consistent.
-std::memory_order PipeWriter::putOrder() const {
-  return heavyFence_ ? std::memory_order_relaxed : std::memory_order_seq_cst;
-}
-
-void PipeWriter::heavyFence() const {
-#ifdef SYS_membarrier
-  if (heavyFence_) ::syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0);
-#endif
 }
 
 // Only a thread that sleeps, or gathers while a write's worth is held,
 // needs a wake. (tail_ is stored before reader_ is read, and the thread
-// stores reader_ before it reads tail_, fenced: one of them sees the other.
-// A gathering thread fences only itself: a hurry missed ends with the
-// gather.)
+// stores reader_ before it reads tail_: one of them sees the other. A hurry
+// missed by a gathering thread ends with the gather.)
 void PipeWriter::wakeIfWaiting(std::size_t tail) {
-  Reader seen = reader_.load(putOrder());
+  Reader seen = reader_.load();
   if (seen == Reader::busy) return;
   if (seen == Reader::gathering && tail - head_.load(std::memory_order_relaxed) < kChunk) return;
   if (reader_.compare_exchange_strong(seen, Reader::busy)) wake();
@@ -201,7 +165,6 @@ void PipeWriter::markGone() {
   // Marked before what is held is looked at, so that a put holding bytes
   // meanwhile either is counted here or sees the end itself.
   gone_.store(true);
-  heavyFence();
   dropped_.store(tail_.load() != head_.load());
   const std::lock_guard lock(mutex_);
   taken_.notify_all();
@@ -280,7 +243,6 @@ void PipeWriter::waitFor(short events, int timeoutMs) {
 // Nothing held: asleep until a put or the stop.
 void PipeWriter::waitIdle() {
   reader_.store(Reader::idle);
-  heavyFence();
   if (tail_.load() != head_.load(std::memory_order_relaxed)) {
     // A put came meanwhile; a wake it sent is only a spare turn later.
     reader_.store(Reader::busy);

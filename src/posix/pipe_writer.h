@@ -79,8 +79,6 @@ class PipeWriter {
   std::size_t copyIn(std::string_view bytes, std::size_t head);
   void publish(std::size_t tail);
   void wakeIfWaiting(std::size_t tail);
-  std::memory_order putOrder() const;
-  void heavyFence() const;
   bool waitForRoom(std::size_t headSeen);
   void run();
   Held writeHeld();
@@ -92,8 +90,7 @@ class PipeWriter {
 
   const int fd_;
   const std::chrono::milliseconds timeout_;
-  const bool heavyFence_;  // the system fences every thread of the process
-  int wakeFd_ = -1;        // an eventfd: new bytes after an idle spell, or the stop
+  int wakeFd_ = -1;  // an eventfd: new bytes after an idle spell, or the stop
   const std::unique_ptr<char[]> ring_;
 
   // Bytes put and bytes the pipe took, counted from the start modulo the

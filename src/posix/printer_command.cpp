@@ -363,19 +363,23 @@ int PrinterCommand::spawn(int readEnd) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   // Started directly, the system tells at once whether it can be run (the
-  // exec's failure comes back as posix_spawnp's answer).
-  std::vector<std::string> words;
-  if (auto plain = plainWords(command_)) {
-    words = std::move(*plain);
-  } else {
-    words = {"/bin/sh", "-c", command_};
-  }
+  // exec's failure comes back as posix_spawnp's answer). A file that is no
+  // program (ENOEXEC) is a script without a "#!" line, which the shell runs.
+  int spawned = ENOEXEC;
+  if (auto plain = plainWords(command_)) spawned = spawnWith(*plain, actions, attributes);
+  if (spawned == ENOEXEC) spawned = spawnWith({"/bin/sh", "-c", command_}, actions, attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return spawned;
+}
+
+int PrinterCommand::spawnWith(std::vector<std::string> words, const posix_spawn_file_actions_t& actions,
+                              const posix_spawnattr_t& attributes) {
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   const int spawned = ::posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
   if (spawned != 0) pid_ = -1;
   return spawned;
 }

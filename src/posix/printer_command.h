@@ -6,8 +6,8 @@
 // The command is started by open(). One of plain words (letters, digits and
 // "_-./,+%@=:" between blanks, the first word no assignment and none the
 // shell keeps for itself) is started directly, so that one that cannot be
-// started fails the open, as a missing device does; any other is run by
-// /bin/sh -c.
+// started fails the open, as a missing device does; any other, and a script
+// without a "#!" line, is run by /bin/sh -c.
 //
 // No outcome depends on how fast the command runs:
 //   - write answers done, or notReady once the pipe is full, 1 MiB more is
@@ -25,6 +25,7 @@
 // command quoted with its control characters escaped.
 #pragma once
 
+#include <spawn.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -80,6 +81,8 @@ class PrinterCommand final : public PrinterDevice {
  private:
   // 0, or the errno of a start that failed.
   int spawn(int readEnd);
+  int spawnWith(std::vector<std::string> words, const posix_spawn_file_actions_t& actions,
+                const posix_spawnattr_t& attributes);
   PrinterCondition outcomeOf(PipeWriter::Outcome outcome);
   void tell(const std::string& what) const;
   void closePipe();

@@ -353,20 +353,4 @@ void Win32Host::discardPendingInput() {
 
 void Win32Host::pauseBriefly() { Sleep(250); }
 
-// One key press, whole: at the console one key event that types something
-// (a break counts); redirected, one byte.
-void Win32Host::waitForKey() {
-  if (!streams_.inputIsConsole) {
-    readIn();
-    return;
-  }
-  in_.clear();
-  for (;;) {
-    if (breaks::take()) return;
-    const ConsoleEvent event = console_.read(-1);
-    if (event.kind == ConsoleEvent::Kind::breakKey || event.kind == ConsoleEvent::Kind::ended) return;
-    if (event.kind == ConsoleEvent::Kind::key && !keys_.bytesOf(event.key).empty()) return;
-  }
-}
-
 }  // namespace veskar

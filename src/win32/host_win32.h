@@ -71,7 +71,6 @@ class Win32Host final : public Host {
   void setTerminalModes(const TerminalModes& modes) override;
   void discardPendingInput() override;
   void pauseBriefly() override;
-  void waitForKey() override;
   void beginRun() override;
   void endRun() override;
 

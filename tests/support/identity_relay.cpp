@@ -36,9 +36,21 @@ void passSize(int master) {
   if (::ioctl(STDIN_FILENO, TIOCGWINSZ, &size) == 0) ::ioctl(master, TIOCSWINSZ, &size);
 }
 
-// How much of the front of bytes is an identity answer: its length when
+// How much of the front of bytes is a version answer: its length when
 // whole, 0 when it is none, npos when it may still become one.
+std::size_t versionAnswer(const std::string& bytes) {
+  const std::string start = "\x1bP>|";
+  constexpr std::size_t kLongest = 64;
+  const std::size_t head = std::min(bytes.size(), start.size());
+  if (bytes.compare(0, head, start, 0, head) != 0) return 0;
+  const std::size_t end = bytes.find("\x1b\\", start.size());
+  if (end != std::string::npos) return end + 2;
+  return bytes.size() > kLongest ? 0 : std::string::npos;
+}
+
+// The same for an identity answer, or a version answer.
 std::size_t identityAnswer(const std::string& bytes) {
+  if (const std::size_t n = versionAnswer(bytes); n != 0) return n;
   const std::string start = "\x1b[>";
   const std::size_t head = std::min(bytes.size(), start.size());
   if (bytes.compare(0, head, start, 0, head) != 0) return 0;

@@ -16,8 +16,8 @@
 namespace veskar::test {
 namespace {
 
-// Single quotes for sh.
-std::string quoted(const std::string& text) {
+// Single quotes for sh (not named quoted, which std::quoted would shadow).
+std::string shellQuoted(const std::string& text) {
   std::string out = "'";
   for (char c : text) {
     if (c == '\'') {
@@ -45,7 +45,8 @@ TmuxSession::TmuxSession(const std::string& command, int cols, int rows) {
   if (!::mkdtemp(dir.data())) throw std::runtime_error("mkdtemp");
   dir_ = dir;
   socket_ = dir_ + "/socket";
-  run("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " + quoted(command));
+  run("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " +
+      shellQuoted(command));
 }
 
 TmuxSession::~TmuxSession() {
@@ -56,7 +57,8 @@ TmuxSession::~TmuxSession() {
 
 std::string TmuxSession::run(const std::string& args) {
   // No configuration file: the server's defaults, whoever runs the test.
-  const std::string line = quoted(tmuxPath()) + " -S " + socket_ + " -f /dev/null " + args + " 2>/dev/null";
+  const std::string line =
+      shellQuoted(tmuxPath()) + " -S " + socket_ + " -f /dev/null " + args + " 2>/dev/null";
   FILE* pipe = ::popen(line.c_str(), "r");
   if (!pipe) throw std::runtime_error("tmux");
   std::string out;
@@ -68,7 +70,7 @@ std::string TmuxSession::run(const std::string& args) {
 }
 
 void TmuxSession::sendKeys(const std::string& keys, bool literal) {
-  run(std::string("send-keys ") + (literal ? "-l " : "") + quoted(keys));
+  run(std::string("send-keys ") + (literal ? "-l " : "") + shellQuoted(keys));
 }
 
 void TmuxSession::resize(int cols, int rows) {

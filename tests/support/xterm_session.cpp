@@ -117,15 +117,23 @@ const char* programOf(X11Terminal terminal) {
 }
 
 XtermSession::XtermSession(const XtermOptions& options) {
-  for (const char* tool : {"Xvfb", programOf(options.terminal), "xdotool"}) {
-    if (findTool(tool).empty()) {
-      unavailable_ = std::string("X cannot start: no ") + tool + " on PATH";
+  struct Tool {
+    const char* program;
+    const char* package;
+  };
+  const char* const program = programOf(options.terminal);
+  const Tool terminal{program, options.terminal == X11Terminal::urxvt ? "rxvt-unicode"
+                               : options.terminal == X11Terminal::st  ? "stterm"
+                                                                      : program};
+  for (const Tool& tool : {Tool{"Xvfb", "xvfb"}, terminal, Tool{"xdotool", "xdotool"}}) {
+    if (findTool(tool.program).empty()) {
+      unavailable_ = std::string("no ") + tool.program + " on PATH (Debian: " + tool.package + ")";
       return;
     }
   }
   std::string dir = (std::filesystem::temp_directory_path() / "veskar-xterm-XXXXXX").string();
   if (!::mkdtemp(dir.data())) {
-    unavailable_ = "X cannot start: no scratch directory";
+    unavailable_ = "no scratch directory for the X server";
     return;
   }
   dir_ = dir;
@@ -180,7 +188,7 @@ bool XtermSession::startServer() {
 
 void XtermSession::start(const XtermOptions& o) {
   if (!startServer()) {
-    unavailable_ = "X cannot start: Xvfb did not come up: " + fileText(dir_ + "/xvfb.err");
+    unavailable_ = "Xvfb did not come up: " + fileText(dir_ + "/xvfb.err");
     return;
   }
   // The X settings are xterm's own defaults, whoever runs the test.
@@ -212,8 +220,12 @@ void XtermSession::start(const XtermOptions& o) {
       // Its defaults, whatever the user's configuration; drawn without a GPU.
       std::ofstream(dir_ + "/alacritty.yml").flush();
       env_.emplace_back("LIBGL_ALWAYS_SOFTWARE=1");
-      argv = {"alacritty", "--config-file", dir_ + "/alacritty.yml", "-o",
-              "window.dimensions.columns=" + std::to_string(o.cols), "-o",
+      argv = {"alacritty",
+              "--config-file",
+              dir_ + "/alacritty.yml",
+              "-o",
+              "window.dimensions.columns=" + std::to_string(o.cols),
+              "-o",
               "window.dimensions.lines=" + std::to_string(o.rows)};
       break;
   }
@@ -221,8 +233,8 @@ void XtermSession::start(const XtermOptions& o) {
   xterm_ = spawn(argv, env_, -1, dir_ + "/xterm.err");
   screen_ = std::make_unique<VtermScreen>(o.rows, o.cols);
   if (!findWindow()) {
-    unavailable_ = std::string("X cannot start: no ") + programOf(o.terminal) +
-                   " window: " + fileText(dir_ + "/xterm.err") + "\nXvfb on " + display_ +
+    unavailable_ = std::string("no ") + programOf(o.terminal) + " window: " + fileText(dir_ + "/xterm.err") +
+                   "\nXvfb on " + display_ +
                    (::waitpid(server_, nullptr, WNOHANG) == 0 ? " runs: " : " has ended: ") +
                    fileText(dir_ + "/xvfb.err");
   }

@@ -11,7 +11,8 @@
 // it happened, so resize only while the program is idle.
 //
 // Where X cannot start (no Xvfb, terminal or xdotool, or a server that
-// fails), the session is unavailable and says why; the tests skip then.
+// fails), the session is unavailable and names what is missing ("no st on
+// PATH (Debian: stterm)") or what failed; the tests skip with that message.
 #pragma once
 
 #include <sys/types.h>

@@ -1,0 +1,181 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Tries the committed tree as a newcomer on a fresh Debian SUITE would: a
+# minbase chroot made by debootstrap with only make and git added, the last
+# commit cloned into it, then the README's two commands run there: make run
+# fed the README's session (its answer checked), then make check. Fails when
+# either fails. As root only (debootstrap, chroot, mounts).
+#
+#   tools/chroot-check.sh SUITE
+#
+# Settings (environment):
+#   MIRROR=URL  the Debian mirror; by default the one this machine's apt
+#               sources name for its own release
+#   AS_USER=1   then the same again as an ordinary user, in a clone of its
+#               own, with the packages root installed
+#   JOBS=N      passed to make inside (default: its own, nproc)
+#   KEEP=1      keep the chroot (its path is printed); it is always unmounted
+#   CHROOT_PARENT=DIR  where the chroot is made (default /var/tmp)
+set -eu
+
+suite=${1:-}
+if [ -z "$suite" ]; then
+  echo "usage: tools/chroot-check.sh SUITE (for example trixie or bookworm)" >&2
+  exit 2
+fi
+if [ "$(id -u)" != 0 ]; then
+  echo "chroot-check: run as root (debootstrap, chroot and mount need it)" >&2
+  exit 1
+fi
+command -v debootstrap >/dev/null || {
+  echo "chroot-check: debootstrap is missing (apt-get install debootstrap)" >&2
+  exit 1
+}
+repo=$(git rev-parse --show-toplevel)
+commit=$(git -C "$repo" rev-parse HEAD)
+
+# The mirror of the machine's own release, from its apt sources: one-line
+# entries (deb URI SUITE ...) and deb822 stanzas (URIs:, Suites:). Security,
+# updates and third-party archives name other suites and are passed over.
+host_mirror() {
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  [ -n "$codename" ] || return 1
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    case $f in
+      *.sources)
+        awk -v want="$codename" '
+          function flush() { if (types ~ /(^| )deb( |$)/ && (" " suites " ") ~ (" " want " ") && uris != "") { split(uris, u, " "); print u[1]; found = 1; exit } types = uris = suites = "" }
+          /^[ \t]*#/ { next }
+          /^[ \t]*$/ { flush(); next }
+          tolower($1) == "types:" { $1 = ""; types = $0 }
+          tolower($1) == "uris:" { $1 = ""; uris = $0; sub(/^ +/, "", uris) }
+          tolower($1) == "suites:" { $1 = ""; suites = $0; sub(/^ +/, "", suites) }
+          END { if (!found) flush() }' "$f"
+        ;;
+      *)
+        awk -v want="$codename" '
+          $1 == "deb" { i = 2; if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ } if ($(i + 1) == want) { print $i; exit } }' "$f"
+        ;;
+    esac
+  done | head -n 1 | grep .
+}
+mirror=${MIRROR:-$(host_mirror)} || {
+  echo "chroot-check: no Debian mirror for this machine's release in /etc/apt/sources.list*; set MIRROR=URL" >&2
+  exit 1
+}
+
+parent=${CHROOT_PARENT:-/var/tmp}
+root=$(mktemp -d "$parent/veskar-chroot-$suite.XXXXXX")
+mounted=""
+
+# Every way out: what runs in the chroot ends (a daemon a test left would
+# keep its mounts busy), the mounts go (innermost first), and the chroot is
+# removed unless KEEP is set, and never while anything is still mounted in it.
+cleanup() {
+  status=$?
+  trap - EXIT INT TERM HUP
+  for proc in /proc/[0-9]*; do
+    [ "$(readlink "$proc/root" 2>/dev/null)" = "$root" ] || continue
+    kill -KILL "${proc#/proc/}" 2>/dev/null || true
+  done
+  for m in $mounted; do
+    umount "$m" 2>/dev/null || umount -l "$m" || status=1
+  done
+  if grep -qF " $root/" /proc/self/mounts; then
+    echo "chroot-check: still mounted under $root; left in place" >&2
+    exit 1
+  fi
+  if [ -n "${KEEP:-}" ]; then
+    echo "chroot-check: the chroot stays at $root" >&2
+  else
+    rm -rf "$root"
+  fi
+  exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+step() { printf '\n=== chroot-check %s: %s\n' "$suite" "$*"; }
+
+step "debootstrap --variant=minbase --include=make,git $suite from $mirror"
+started=$(date +%s)
+debootstrap --variant=minbase --include=make,git "$suite" "$root" "$mirror" > "$root.debootstrap.log" 2>&1 || {
+  tail -n 20 "$root.debootstrap.log" >&2
+  rm -f "$root.debootstrap.log"
+  echo "chroot-check: debootstrap failed" >&2
+  exit 1
+}
+rm -f "$root.debootstrap.log"
+echo "made in $(($(date +%s) - started)) s"
+
+# What the suite uses of the kernel: processes, pseudo-terminals (a devpts
+# of the chroot's own, so that its /dev/ptmx hands out its ptys), and shared
+# memory for the X server.
+mount_in() {
+  target=$root$1
+  shift
+  mount "$@" "$target"
+  mounted="$target $mounted"
+}
+mount_in /proc -t proc proc
+mount_in /dev/pts -t devpts -o newinstance,ptmxmode=0666,mode=620,gid=5 devpts
+mount_in /dev/shm -t tmpfs -o mode=1777 tmpfs
+
+# A package's maintainer script starts no service here: the chroot is no
+# running system (a CUPS daemon started now would outlive the check).
+printf '#!/bin/sh\nexit 101\n' > "$root/usr/sbin/policy-rc.d"
+chmod 755 "$root/usr/sbin/policy-rc.d"
+
+# in_chroot USER COMMAND: COMMAND under sh in USER's home, with the login
+# environment a fresh shell there has.
+in_chroot() {
+  user=$1 home=/root
+  [ "$user" = root ] || home=/home/$user
+  chroot --userspec="$user:$user" "$root" /usr/bin/env -i HOME="$home" USER="$user" LOGNAME="$user" \
+    PATH=/usr/local/bin:/usr/bin:/bin SHELL=/bin/sh ${JOBS:+JOBS=$JOBS} \
+    /bin/sh -c "cd && $2"
+}
+
+session=$(printf '0\r\n1,5,6\r\nn\r\n')
+
+# newcomer USER: clones the commit and runs the README's two commands.
+newcomer() {
+  user=$1 home=/root
+  [ "$user" = root ] || home=/home/$user
+  step "git clone (commit $commit) into $home/veskar, as $user"
+  git clone --quiet --no-hardlinks "$repo" "$root$home/veskar"
+  git -C "$root$home/veskar" checkout --quiet --detach "$commit"
+  chroot "$root" chown -R "$user:$user" "$home/veskar"
+
+  step "printf '0\\r\\n1,5,6\\r\\nn\\r\\n' | make run, as $user"
+  printf '%s' "$session" > "$root/tmp/session.in"
+  in_chroot "$user" "cd veskar && make run < /tmp/session.in > /tmp/session.out" || {
+    echo "chroot-check: make run failed" >&2
+    exit 1
+  }
+  # The README's answer: the factors of 1,5,6 after their heading, and the
+  # run's normal end at the question.
+  tr -d '\r' < "$root/tmp/session.out" > "$root/tmp/session.txt"
+  cat "$root/tmp/session.txt"
+  grep -A 2 -x '\* FACTORS \*' "$root/tmp/session.txt" | grep -qxF '( 1 X + 2 )  ( 1 X + 3 )' &&
+    tail -n 1 "$root/tmp/session.txt" | grep -qxF 'DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ? n' || {
+    echo "chroot-check: make run did not answer 1,5,6 with ( 1 X + 2 )  ( 1 X + 3 )" >&2
+    exit 1
+  }
+
+  step "make check, as $user"
+  in_chroot "$user" "cd veskar && make check" || {
+    echo "chroot-check: make check failed" >&2
+    exit 1
+  }
+}
+
+newcomer root
+if [ -n "${AS_USER:-}" ]; then
+  chroot "$root" useradd --create-home --shell /bin/sh newcomer
+  newcomer newcomer
+fi
+step "passed"
