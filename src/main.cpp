@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/runtime.h"
-#include "editor/visible_text.h"
+#include "host/visible_text.h"
 #include "factoring/exit_status.h"
 #include "factoring/program.h"
 #include "factoring/usage.h"
