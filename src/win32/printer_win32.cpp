@@ -66,9 +66,9 @@ std::string devicePath(const std::string& target, bool& reserved) {
   return reserved ? "\\\\.\\" + name : target;
 }
 
-std::string commandLine(const std::string& command) {
-  const bool asksForShell = command.find_first_of("<>|&^%") != std::string::npos;
-  return asksForShell ? "cmd /c " + command : command;
+CommandStart commandStart(const std::string& command, const std::string& systemDirectory) {
+  if (command.find_first_of("<>|&^%") == std::string::npos) return {"", command};
+  return {systemDirectory + "\\cmd.exe", "cmd /s /c \"" + command + "\""};
 }
 
 PrinterCondition conditionForSystemError(unsigned long error) {
@@ -159,9 +159,12 @@ bool Win32PrinterDevice::startCommand(const std::string& command) {
   startup.hStdOutput = GetStdHandle(STD_ERROR_HANDLE);
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION started{};
-  std::string line = commandLine(command);
+  char system[MAX_PATH] = "";
+  const UINT length = GetSystemDirectoryA(system, sizeof system);
+  CommandStart start = commandStart(command, length > 0 && length < sizeof system ? system : "");
   const BOOL ok =
-      CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started);
+      CreateProcessA(start.application.empty() ? nullptr : start.application.c_str(), start.line.data(),
+                     nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started);
   CloseHandle(theirs);
   if (!ok) {
     CloseHandle(ours);
