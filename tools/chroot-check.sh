@@ -13,6 +13,9 @@
 #               sources name for its own release
 #   AS_USER=1   then the same again as an ordinary user, in a clone of its
 #               own, with the packages root installed
+#   PACKAGE=1   then also make package (lintian's tags shown), and make
+#               package in two unpacked copies of make dist's archive: the
+#               three .debs must be the same bytes
 #   JOBS=N      passed to make inside (default: its own, nproc)
 #   KEEP=1      keep the chroot (its path is printed); it is always unmounted
 #   CHROOT_PARENT=DIR  where the chroot is made (default /var/tmp)
@@ -169,6 +172,24 @@ newcomer() {
   step "make check, as $user"
   in_chroot "$user" "cd veskar && make check" || {
     echo "chroot-check: make check failed" >&2
+    exit 1
+  }
+  [ -n "${PACKAGE:-}" ] || return 0
+
+  step "make package, as $user"
+  in_chroot "$user" "cd veskar && make package" || {
+    echo "chroot-check: make package failed" >&2
+    exit 1
+  }
+  step "make dist, then make package in two unpacked copies of the archive, as $user"
+  in_chroot "$user" 'cd veskar && make dist && for n in 1 2; do
+      rm -rf ../release$n && mkdir ../release$n && tar -xzf veskar-*.tar.gz -C ../release$n &&
+      make -C ../release$n/veskar-* package > /dev/null || exit 1
+    done &&
+    sha256sum build-package/veskar_*.deb ../release*/veskar-*/build-package/veskar_*.deb &&
+    cmp build-package/veskar_*.deb ../release1/veskar-*/build-package/veskar_*.deb &&
+    cmp build-package/veskar_*.deb ../release2/veskar-*/build-package/veskar_*.deb' || {
+    echo "chroot-check: the release archive's packages are not the checkout's" >&2
     exit 1
   }
 }
