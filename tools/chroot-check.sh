@@ -70,11 +70,13 @@ mirror=${MIRROR:-$(host_mirror)} || {
 
 parent=${CHROOT_PARENT:-/var/tmp}
 root=$(mktemp -d "$parent/veskar-chroot-$suite.XXXXXX")
-mounted=""
+# mktemp's 0700 would keep every user but root out of the chroot's /.
+chmod 755 "$root"
 
 # Every way out: what runs in the chroot ends (a daemon a test left would
-# keep its mounts busy), the mounts go (innermost first), and the chroot is
-# removed unless KEEP is set, and never while anything is still mounted in it.
+# keep its mounts busy), everything mounted under it goes, innermost first
+# (also what a failed debootstrap left), and the chroot is removed unless KEEP
+# is set, and never while anything is still mounted in it.
 cleanup() {
   status=$?
   trap - EXIT INT TERM HUP
@@ -82,7 +84,7 @@ cleanup() {
     [ "$(readlink "$proc/root" 2>/dev/null)" = "$root" ] || continue
     kill -KILL "${proc#/proc/}" 2>/dev/null || true
   done
-  for m in $mounted; do
+  for m in $(awk -v under="$root/" 'index($2, under) == 1 { print $2 }' /proc/self/mounts | sort -r); do
     umount "$m" 2>/dev/null || umount -l "$m" || status=1
   done
   if grep -qF " $root/" /proc/self/mounts; then
@@ -121,7 +123,6 @@ mount_in() {
   target=$root$1
   shift
   mount "$@" "$target"
-  mounted="$target $mounted"
 }
 mount_in /proc -t proc proc
 mount_in /dev/pts -t devpts -o newinstance,ptmxmode=0666,mode=620,gid=5 devpts
@@ -155,16 +156,16 @@ newcomer() {
 
   step "printf '0\\r\\n1,5,6\\r\\nn\\r\\n' | make run, as $user"
   printf '%s' "$session" > "$root/tmp/session.in"
-  in_chroot "$user" "cd veskar && make run < /tmp/session.in > /tmp/session.out" || {
+  in_chroot "$user" "cd veskar && make run < /tmp/session.in > \"\$HOME/veskar-session.out\"" || {
     echo "chroot-check: make run failed" >&2
     exit 1
   }
   # The README's answer: the factors of 1,5,6 after their heading, and the
   # run's normal end at the question.
-  tr -d '\r' < "$root/tmp/session.out" > "$root/tmp/session.txt"
-  cat "$root/tmp/session.txt"
-  grep -A 2 -x '\* FACTORS \*' "$root/tmp/session.txt" | grep -qxF '( 1 X + 2 )  ( 1 X + 3 )' &&
-    tail -n 1 "$root/tmp/session.txt" | grep -qxF 'DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ? n' || {
+  answer=$(tr -d '\r' < "$root$home/veskar-session.out")
+  printf '%s\n' "$answer"
+  printf '%s\n' "$answer" | grep -A 2 -x '\* FACTORS \*' | grep -qxF '( 1 X + 2 )  ( 1 X + 3 )' &&
+    printf '%s\n' "$answer" | tail -n 1 | grep -qxF 'DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ? n' || {
     echo "chroot-check: make run did not answer 1,5,6 with ( 1 X + 2 )  ( 1 X + 3 )" >&2
     exit 1
   }
