@@ -133,14 +133,13 @@ mount_in /dev/shm -t tmpfs -o mode=1777 tmpfs
 printf '#!/bin/sh\nexit 101\n' > "$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
 
-# in_chroot USER COMMAND: COMMAND under sh in USER's home, with the login
-# environment a fresh shell there has.
+# in_chroot USER COMMAND: COMMAND in USER's home, run by a login shell, so
+# with the PATH a fresh login there has (/etc/profile's, by user).
 in_chroot() {
   user=$1 home=/root
   [ "$user" = root ] || home=/home/$user
   chroot --userspec="$user:$user" "$root" /usr/bin/env -i HOME="$home" USER="$user" LOGNAME="$user" \
-    PATH=/usr/local/bin:/usr/bin:/bin SHELL=/bin/sh ${JOBS:+JOBS=$JOBS} \
-    /bin/sh -c "cd && $2"
+    SHELL=/bin/sh ${JOBS:+JOBS=$JOBS} /bin/sh -l -c "cd && $2"
 }
 
 session=$(printf '0\r\n1,5,6\r\nn\r\n')
