@@ -16,7 +16,8 @@
 #   PACKAGE=1   then also make package (lintian's tags shown), and make
 #               package in two unpacked copies of make dist's archive: the
 #               three .debs must be the same bytes
-#   JOBS=N      passed to make inside (default: its own, nproc)
+#   JOBS=N, CMAKE_FLAGS=...  passed to make inside (CI's -DVESKAR_WERROR=ON:
+#               a build that passes with warnings as errors passes without)
 #   KEEP=1      keep the chroot (its path is printed); it is always unmounted
 #   CHROOT_PARENT=DIR  where the chroot is made (default /var/tmp)
 set -eu
@@ -139,7 +140,7 @@ in_chroot() {
   user=$1 home=/root
   [ "$user" = root ] || home=/home/$user
   chroot --userspec="$user:$user" "$root" /usr/bin/env -i HOME="$home" USER="$user" LOGNAME="$user" \
-    SHELL=/bin/sh ${JOBS:+JOBS=$JOBS} /bin/sh -l -c "cd && $2"
+    SHELL=/bin/sh ${JOBS:+JOBS=$JOBS} ${CMAKE_FLAGS:+CMAKE_FLAGS="$CMAKE_FLAGS"} /bin/sh -l -c "cd && $2"
 }
 
 session=$(printf '0\r\n1,5,6\r\nn\r\n')
