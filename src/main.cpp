@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "console/runtime.h"
-#include "editor/visible_text.h"
 #include "factoring/exit_status.h"
 #include "factoring/program.h"
 #include "factoring/usage.h"
+#include "host/visible_text.h"
 #include "posix/host_posix.h"
 #include "posix/printer_linux.h"
 #include "posix/process_start.h"

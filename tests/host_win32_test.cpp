@@ -197,6 +197,21 @@ TEST(ConsoleHost, AnswersTheCursorQuestionItselfFromTheScreenBuffer) {
   EXPECT_EQ(answer, "\x1b[5;18R");
 }
 
+TEST(ConsoleHost, ShowsInsertModeByTheConsolesCursorShapeNotItsSequence) {
+  ScriptedConsole console;
+  const RunResult run = runAtConsole(console, [](ScriptedConsole& c) {
+    c.type(u"1,6");
+    c.press(kLeft);
+    c.press(kInsert);
+    c.type(u"5,");
+    c.enter();
+  });
+  EXPECT_NE(run.screen.find(kFactors156), std::string::npos);
+  EXPECT_EQ(run.screen.find(" q"), std::string::npos) << "a shape sequence reached the console";
+  // Overwrite at each line's start, insert after Insert, overwrite again.
+  EXPECT_NE(console.shapes.find("_B_"), std::string::npos) << console.shapes;
+}
+
 TEST(ConsoleHost, ShowsTypedCharactersOfTheCodePageInUtf16) {
   ScriptedConsole console;
   const RunResult run = runAtConsole(console, [](ScriptedConsole& c) {

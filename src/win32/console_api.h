@@ -50,6 +50,10 @@ struct ConsoleScreen {
   unsigned cursorRow = 0;
 };
 
+// The cursor's shape: the user's own, or the one of a line edited in
+// insert mode (a block) or overwrite mode (an underline).
+enum class CursorShape : std::uint8_t { user, block, underline };
+
 class ConsoleApi {
  public:
   virtual ~ConsoleApi() = default;
@@ -62,6 +66,9 @@ class ConsoleApi {
   // Writes text at the cursor; false when the console could not be written.
   virtual bool write(std::u16string_view text) = 0;
   virtual ConsoleScreen screen() = 0;
+  // Sets the cursor's shape through the console's own call, which every
+  // console takes (wine's misreads some of the shape sequences).
+  virtual void setCursorShape(CursorShape shape) = 0;
   // Whether the screen takes the terminal sequences of the display (cursor
   // movement, shapes, hiding): known before the run.
   virtual bool takesSequences() const = 0;

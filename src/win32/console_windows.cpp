@@ -85,7 +85,11 @@ bool WindowsConsole::write(std::u16string_view text) {
   while (!text.empty()) {
     DWORD written = 0;
     const DWORD chunk = text.size() > 16384 ? 16384 : static_cast<DWORD>(text.size());
-    if (!WriteConsoleW(output_, text.data(), chunk, &written, nullptr) || written == 0) return false;
+    if (!WriteConsoleW(output_, text.data(), chunk, &written, nullptr)) {
+      if (GetLastError() != ERROR_OPERATION_ABORTED) return false;
+    } else if (written == 0) {
+      return false;
+    }
     text.remove_prefix(written);
   }
   return true;
@@ -100,6 +104,17 @@ ConsoleScreen WindowsConsole::screen() {
   s.cursorColumn = static_cast<unsigned>(info.dwCursorPosition.X);
   s.cursorRow = static_cast<unsigned>(info.dwCursorPosition.Y - info.srWindow.Top);
   return s;
+}
+
+void WindowsConsole::setCursorShape(CursorShape shape) {
+  CONSOLE_CURSOR_INFO cursor;
+  if (!valid(output_) || !GetConsoleCursorInfo(output_, &cursor)) return;
+  // The size is the part of the cell the cursor fills, in percent.
+  DWORD size = cursorSaved_ ? cursorSize_ : cursor.dwSize;
+  if (shape == CursorShape::block) size = 100;
+  if (shape == CursorShape::underline) size = 25;
+  cursor.dwSize = size;
+  SetConsoleCursorInfo(output_, &cursor);
 }
 
 void WindowsConsole::takeForRun() {
@@ -135,8 +150,6 @@ void WindowsConsole::takeForRun() {
 void WindowsConsole::giveBack() {
   if (!held_) return;
   held_ = false;
-  // The shape the console shows by default; its size and visibility next.
-  if (takesSequences_) write(u"\x1b[0 q");
   if (cursorSaved_) {
     CONSOLE_CURSOR_INFO cursor{cursorSize_, cursorVisible_ ? TRUE : FALSE};
     SetConsoleCursorInfo(output_, &cursor);

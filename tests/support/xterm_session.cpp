@@ -117,9 +117,17 @@ const char* programOf(X11Terminal terminal) {
 }
 
 XtermSession::XtermSession(const XtermOptions& options) {
-  for (const char* tool : {"Xvfb", programOf(options.terminal), "xdotool"}) {
-    if (findTool(tool).empty()) {
-      unavailable_ = std::string("no ") + tool + " on PATH";
+  struct Tool {
+    const char* program;
+    const char* package;
+  };
+  const char* const program = programOf(options.terminal);
+  const Tool terminal{program, options.terminal == X11Terminal::urxvt ? "rxvt-unicode"
+                               : options.terminal == X11Terminal::st  ? "stterm"
+                                                                      : program};
+  for (const Tool& tool : {Tool{"Xvfb", "xvfb"}, terminal, Tool{"xdotool", "xdotool"}}) {
+    if (findTool(tool.program).empty()) {
+      unavailable_ = std::string("no ") + tool.program + " on PATH (Debian: " + tool.package + ")";
       return;
     }
   }

@@ -12,7 +12,7 @@
 //
 // Where X cannot start (no Xvfb, terminal or xdotool, or a server that
 // fails), the session is unavailable and names what is missing ("no st on
-// PATH") or what failed; the tests skip with that message.
+// PATH (Debian: stterm)") or what failed; the tests skip with that message.
 #pragma once
 
 #include <sys/types.h>

@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: MIT
 # The Windows program's command line under wine: --help and --version as
 # bytes (a LF alone ends each line: no text mode), --version's copyright line
-# the one of LICENSE, and a bad argument named on standard error with status 2.
+# the one of LICENSE, a bad argument named on standard error with status 2;
+# and standard output that cannot be written (a full device, closed) ends a
+# run with status 1 and the reason, as on Linux.
 set -u
 program=$1
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
@@ -26,4 +28,18 @@ status=$?
 [ "$status" = 2 ] || fail "bad argument: status $status"
 [ ! -s "$work/out" ] || fail "bad argument: standard output written"
 [ "$(cat "$work/err")" = "veskar: unexpected argument '--bogus' (try --help)" ] || fail "bad argument: $(cat "$work/err")"
-echo "command line: as on Linux"
+# lost CASE STATUS-LINE: a run's output lost, as Linux reports it.
+lost() {
+  local how=$1 reason=$2 status
+  if [ "$how" = full ]; then
+    printf '0\r1,5,6\rn\r' | "$program" > /dev/full 2> "$work/err"
+  else
+    printf '0\r1,5,6\rn\r' | "$program" >&- 2> "$work/err"
+  fi
+  status=$?
+  [ "$status" = 1 ] || fail "output $how: status $status"
+  [ "$(cat "$work/err")" = "veskar: standard output: $reason" ] || fail "output $how: $(cat "$work/err")"
+}
+lost full "No space left on device"
+lost closed "Bad file descriptor"
+echo "command line and lost output: as on Linux"

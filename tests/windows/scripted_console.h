@@ -40,6 +40,10 @@ class ScriptedConsole final : public ConsoleApi {
     return writable;
   }
   ConsoleScreen screen() override { return screenState; }
+  void setCursorShape(CursorShape s) override {
+    shape = s;
+    shapes += s == CursorShape::block ? 'B' : s == CursorShape::underline ? '_' : 'u';
+  }
   bool takesSequences() const override { return sequences; }
   void takeForRun() override {
     ++takes;
@@ -73,6 +77,8 @@ class ScriptedConsole final : public ConsoleApi {
   std::deque<unsigned> resizes;
   std::string screenText;  // everything written, as UTF-8
   ConsoleScreen screenState{80, 25, 0, 0};
+  CursorShape shape = CursorShape::user;
+  std::string shapes;  // each shape set: B block, _ underline, u the user's
   bool sequences = true;
   bool writable = true;
   bool held = false;
