@@ -116,7 +116,9 @@ check:
 	$(call install-packages,$(TEST_PACKAGES))
 	$(MAKE) --no-print-directory build
 	@cat $(BUILD)/test-suite.txt 2>/dev/null || echo "Test suite: not configured (BUILD_TESTING is off)"
-	cd $(BUILD) && $(CTEST) -LE exhaustive
+	@echo "cd $(BUILD) && $(CTEST) -LE exhaustive"; \
+	status=0; (cd $(BUILD) && $(CTEST) -LE exhaustive) || status=$$?; \
+	tools/skip-reasons.sh $(BUILD); exit $$status
 
 test: check
 
