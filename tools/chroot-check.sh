@@ -38,33 +38,7 @@ command -v debootstrap >/dev/null || {
 repo=$(git rev-parse --show-toplevel)
 commit=$(git -C "$repo" rev-parse HEAD)
 
-# The mirror of the machine's own release, from its apt sources: one-line
-# entries (deb URI SUITE ...) and deb822 stanzas (URIs:, Suites:). Security,
-# updates and third-party archives name other suites and are passed over.
-host_mirror() {
-  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-  [ -n "$codename" ] || return 1
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    case $f in
-      *.sources)
-        awk -v want="$codename" '
-          function flush() { if (types ~ /(^| )deb( |$)/ && (" " suites " ") ~ (" " want " ") && uris != "") { split(uris, u, " "); print u[1]; found = 1; exit } types = uris = suites = "" }
-          /^[ \t]*#/ { next }
-          /^[ \t]*$/ { flush(); next }
-          tolower($1) == "types:" { $1 = ""; types = $0 }
-          tolower($1) == "uris:" { $1 = ""; uris = $0; sub(/^ +/, "", uris) }
-          tolower($1) == "suites:" { $1 = ""; suites = $0; sub(/^ +/, "", suites) }
-          END { if (!found) flush() }' "$f"
-        ;;
-      *)
-        awk -v want="$codename" '
-          $1 == "deb" { i = 2; if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ } if ($(i + 1) == want) { print $i; exit } }' "$f"
-        ;;
-    esac
-  done | head -n 1 | grep .
-}
-mirror=${MIRROR:-$(host_mirror)} || {
+mirror=${MIRROR:-$("$repo/tools/debian-mirror.sh")} || {
   echo "chroot-check: no Debian mirror for this machine's release in /etc/apt/sources.list*; set MIRROR=URL" >&2
   exit 1
 }
