@@ -164,6 +164,26 @@ TEST(ConsoleHost, HoldsTheConsoleForEveryReadAndGivesItBackOnce) {
   EXPECT_FALSE(console.held);
 }
 
+TEST(ConsoleHost, TakesTheKeyboardOnlyWhenStandardInputIsTheConsole) {
+  struct Case {
+    bool input, output;
+  };
+  for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+    ScriptedConsole console;
+    StandardStreams streams;
+    streams.inputIsConsole = c.input;
+    streams.outputIsConsole = c.output;
+    {
+      Win32Host host(streams, console);
+      host.beginRun();
+      EXPECT_EQ(console.takes, 1);
+      EXPECT_EQ(console.keyboardTaken, c.input) << c.input << c.output;
+      host.endRun();
+    }
+    EXPECT_EQ(console.givenBack, 1);
+  }
+}
+
 TEST(ConsoleHost, CtrlCAndCtrlBreakEndTheRunWithBreak) {
   for (const bool ctrlBreak : {false, true}) {
     ScriptedConsole console;

@@ -117,11 +117,11 @@ void WindowsConsole::setCursorShape(CursorShape shape) {
   SetConsoleCursorInfo(output_, &cursor);
 }
 
-void WindowsConsole::takeForRun() {
+void WindowsConsole::takeForRun(bool keyboard) {
   if (held_) return;
   held_ = true;
   DWORD mode = 0;
-  if (valid(input_) && GetConsoleMode(input_, &mode)) {
+  if (keyboard && valid(input_) && GetConsoleMode(input_, &mode)) {
     inputMode_ = mode;
     inputModeSaved_ = true;
     // No line editing, no echo, Ctrl-C a key; the window's size reported.
