@@ -232,6 +232,17 @@ TEST(ConsoleHost, ShowsInsertModeByTheConsolesCursorShapeNotItsSequence) {
   EXPECT_NE(console.shapes.find("_B_"), std::string::npos) << console.shapes;
 }
 
+TEST(ConsoleHost, RingsTheBellAtTheConsoleForAKeyThatOnlySoundsIt) {
+  ScriptedConsole console;
+  const RunResult run = runAtConsole(console, [](ScriptedConsole& c) {
+    c.type(u"1,5,6");
+    c.press(0x26);  // Up
+    c.enter();
+  });
+  EXPECT_NE(run.screen.find(kFactors156), std::string::npos);
+  EXPECT_NE(run.screen.find('\a'), std::string::npos);
+}
+
 TEST(ConsoleHost, ShowsTypedCharactersOfTheCodePageInUtf16) {
   ScriptedConsole console;
   const RunResult run = runAtConsole(console, [](ScriptedConsole& c) {
