@@ -63,7 +63,7 @@ I386_ARCH_PACKAGES := libc6:i386 libstdc++6:i386 libvterm-dev:i386 libmpfr-dev:i
 # The Windows program cross-built with mingw-w64 (make windows), its suite run
 # under wine (make windows-check); GoogleTest built from its sources there.
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix cmake ninja-build
-WINDOWS_TEST_PACKAGES := $(WINDOWS_PACKAGES) googletest wine wine64
+WINDOWS_TEST_PACKAGES := $(WINDOWS_PACKAGES) googletest wine wine64 tmux
 
 .PHONY: all run check check-big-terminals deps configure build test exhaustive sanitize tsan fuzz bench install package package-build dist lint cross i386 windows windows-check chroot-check clean
 
@@ -122,7 +122,9 @@ check:
 	$(call install-packages,$(TEST_PACKAGES))
 	$(MAKE) --no-print-directory build
 	@cat $(BUILD)/test-suite.txt 2>/dev/null || echo "Test suite: not configured (BUILD_TESTING is off)"
-	cd $(BUILD) && $(CTEST) -LE exhaustive -E '^BigTerminals/'
+	@echo "cd $(BUILD) && $(CTEST) -LE exhaustive -E '^BigTerminals/'"; \
+	status=0; (cd $(BUILD) && $(CTEST) -LE exhaustive -E '^BigTerminals/') || status=$$?; \
+	tools/skip-reasons.sh $(BUILD); exit $$status
 
 test: check
 

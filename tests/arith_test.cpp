@@ -29,6 +29,22 @@ class ArithTest : public ::testing::Test {
   void SetUp() override { setArithmeticEnvironment(); }
 };
 
+#ifdef VESKAR_X87_EXTENDED
+// Whatever the x87 unit was left with (53-bit precision and rounding toward
+// zero here, the precision Windows' C library gives 32-bit programs), the
+// run's environment is 64 bits, to nearest.
+TEST(ArithEnvironment, SetsTheX87UnitTo64BitsAndNearest) {
+  unsigned short leftOver = 0x027F | 0x0C00;
+  __asm__ __volatile__("fldcw %0" : : "m"(leftOver));
+  setArithmeticEnvironment();
+  volatile Extended one = 1.0L;
+  volatile Extended small = 0x1p-60L;  // needs 61 bits beside 1
+  volatile Extended tiny = 0x1p-70L;   // below the last place: rounds back to 1
+  EXPECT_NE(one + small, one);
+  EXPECT_EQ(one - tiny, one);
+}
+#endif
+
 struct StoreCase {
   const char* name;
   Extended value;

@@ -214,9 +214,9 @@ TEST_P(BreakWhileBusy, EndsAtTheNextPromptWhateverIsWaiting) {
   EXPECT_EQ(program.finish(), 130);
   const test::SessionResult typed = test::runSession(c.asIfTyped);
   ASSERT_EQ(typed.status, 130);
-  EXPECT_TRUE(program.output == typed.out) << "ends with:\n"
-                                           << program.output.substr(program.output.size() -
-                                                                    std::min<std::size_t>(program.output.size(), 300));
+  EXPECT_TRUE(program.output == typed.out)
+      << "ends with:\n"
+      << program.output.substr(program.output.size() - std::min<std::size_t>(program.output.size(), 300));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -37,13 +37,38 @@ TEST(Win32PrinterDevicePath, OpensAReservedNameAsTheSystemsDevice) {
   }
 }
 
-TEST(Win32PrinterCommand, RunsThroughCmdOnlyWhereTheSettingAsksForAShell) {
-  EXPECT_EQ(commandLine("print /d:lpt2"), "print /d:lpt2");
-  EXPECT_EQ(commandLine("\"C:\\Program Files\\spool.exe\" -q"), "\"C:\\Program Files\\spool.exe\" -q");
-  for (const char* shell :
-       {"sort > out.txt", "type < x", "a | b", "echo hi & copy", "x ^& y", "echo %PATH%"}) {
-    EXPECT_EQ(commandLine(shell), std::string("cmd /c ") + shell);
+TEST(Win32PrinterCommand, RunsThroughTheSystemsCmdOnlyWhereTheSettingAsksForAShell) {
+  const std::string system = "C:\\windows\\system32";
+  for (const char* plain : {"print /d:lpt2", "\"C:\\Program Files\\spool.exe\" -q"}) {
+    const CommandStart start = commandStart(plain, system);
+    EXPECT_EQ(start.application, "") << plain;
+    EXPECT_EQ(start.line, plain);
   }
+  for (const char* shell : {"sort > out.txt", "type < x", "a | b", "echo hi & copy", "x ^& y", "echo %PATH%",
+                            "\"a b\" > \"c d\""}) {
+    const CommandStart start = commandStart(shell, system);
+    EXPECT_EQ(start.application, "C:\\windows\\system32\\cmd.exe") << shell;
+    EXPECT_EQ(start.line, std::string("cmd /s /c \"") + shell + "\"");
+  }
+}
+
+TEST(Win32PrinterDevice, RunsAShellCommandWithItsQuotesAsWritten) {
+  char dir[MAX_PATH];
+  GetTempPathA(sizeof dir, dir);
+  const std::string paper = std::string(dir) + "veskar paper " + std::to_string(GetCurrentProcessId());
+  Win32PrinterSettings settings;
+  settings.target = std::string("|\"") + VESKAR_PAPER + "\" \"" + paper + "\" & exit 0";
+  Win32PrinterDevice device(settings);
+  ASSERT_TRUE(device.open());
+  ASSERT_EQ(device.write("paper\r\n"), PrinterCondition::done);
+  device.close();
+  EXPECT_EQ(device.finish(), PrinterCondition::done);
+  std::ifstream in(paper, std::ios::binary);
+  std::stringstream got;
+  got << in.rdbuf();
+  in.close();
+  EXPECT_EQ(got.str(), "paper\r\n");
+  DeleteFileA(paper.c_str());
 }
 
 TEST(Win32PrinterErrors, MapLikeTheLinuxErrnos) {

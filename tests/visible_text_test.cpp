@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Outside text quoted in a message: nothing a terminal acts on gets through.
-#include "editor/visible_text.h"
+#include "host/visible_text.h"
 
 #include <gtest/gtest.h>
 

@@ -80,3 +80,13 @@ set_tests_properties(printer_through_lpt1 PROPERTIES LABELS windows TIMEOUT 120)
 add_test(NAME command_line
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/command_line.sh ${CMAKE_BINARY_DIR}/veskar-wine)
 set_tests_properties(command_line PROPERTIES LABELS windows TIMEOUT 60)
+
+# A short editing session at wine's own console, in tmux (skipped without it).
+add_test(NAME console_session_in_tmux
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/console_smoke.sh ${CMAKE_BINARY_DIR}/veskar-wine)
+set_tests_properties(console_session_in_tmux PROPERTIES LABELS windows TIMEOUT 120 SKIP_RETURN_CODE 77)
+
+# A printer command that outlives the run keeps none of veskar's handles.
+add_test(NAME printer_command_outlives_the_run
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/printer_command_outlives_run.sh ${CMAKE_BINARY_DIR}/veskar-wine)
+set_tests_properties(printer_command_outlives_the_run PROPERTIES LABELS windows TIMEOUT 120)

@@ -13,7 +13,11 @@
 #               sources name for its own release
 #   AS_USER=1   then the same again as an ordinary user, in a clone of its
 #               own, with the packages root installed
-#   JOBS=N      passed to make inside (default: its own, nproc)
+#   PACKAGE=1   then also make package (lintian's tags shown), and make
+#               package in two unpacked copies of make dist's archive: the
+#               three .debs must be the same bytes
+#   JOBS=N, CMAKE_FLAGS=...  passed to make inside (CI's -DVESKAR_WERROR=ON:
+#               a build that passes with warnings as errors passes without)
 #   KEEP=1      keep the chroot (its path is printed); it is always unmounted
 #   CHROOT_PARENT=DIR  where the chroot is made (default /var/tmp)
 set -eu
@@ -34,44 +38,20 @@ command -v debootstrap >/dev/null || {
 repo=$(git rev-parse --show-toplevel)
 commit=$(git -C "$repo" rev-parse HEAD)
 
-# The mirror of the machine's own release, from its apt sources: one-line
-# entries (deb URI SUITE ...) and deb822 stanzas (URIs:, Suites:). Security,
-# updates and third-party archives name other suites and are passed over.
-host_mirror() {
-  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-  [ -n "$codename" ] || return 1
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    case $f in
-      *.sources)
-        awk -v want="$codename" '
-          function flush() { if (types ~ /(^| )deb( |$)/ && (" " suites " ") ~ (" " want " ") && uris != "") { split(uris, u, " "); print u[1]; found = 1; exit } types = uris = suites = "" }
-          /^[ \t]*#/ { next }
-          /^[ \t]*$/ { flush(); next }
-          tolower($1) == "types:" { $1 = ""; types = $0 }
-          tolower($1) == "uris:" { $1 = ""; uris = $0; sub(/^ +/, "", uris) }
-          tolower($1) == "suites:" { $1 = ""; suites = $0; sub(/^ +/, "", suites) }
-          END { if (!found) flush() }' "$f"
-        ;;
-      *)
-        awk -v want="$codename" '
-          $1 == "deb" { i = 2; if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ } if ($(i + 1) == want) { print $i; exit } }' "$f"
-        ;;
-    esac
-  done | head -n 1 | grep .
-}
-mirror=${MIRROR:-$(host_mirror)} || {
+mirror=${MIRROR:-$("$repo/tools/debian-mirror.sh")} || {
   echo "chroot-check: no Debian mirror for this machine's release in /etc/apt/sources.list*; set MIRROR=URL" >&2
   exit 1
 }
 
 parent=${CHROOT_PARENT:-/var/tmp}
 root=$(mktemp -d "$parent/veskar-chroot-$suite.XXXXXX")
-mounted=""
+# mktemp's 0700 would keep every user but root out of the chroot's /.
+chmod 755 "$root"
 
 # Every way out: what runs in the chroot ends (a daemon a test left would
-# keep its mounts busy), the mounts go (innermost first), and the chroot is
-# removed unless KEEP is set, and never while anything is still mounted in it.
+# keep its mounts busy), everything mounted under it goes, innermost first
+# (also what a failed debootstrap left), and the chroot is removed unless KEEP
+# is set, and never while anything is still mounted in it.
 cleanup() {
   status=$?
   trap - EXIT INT TERM HUP
@@ -79,7 +59,7 @@ cleanup() {
     [ "$(readlink "$proc/root" 2>/dev/null)" = "$root" ] || continue
     kill -KILL "${proc#/proc/}" 2>/dev/null || true
   done
-  for m in $mounted; do
+  for m in $(awk -v under="$root/" 'index($2, under) == 1 { print $2 }' /proc/self/mounts | sort -r); do
     umount "$m" 2>/dev/null || umount -l "$m" || status=1
   done
   if grep -qF " $root/" /proc/self/mounts; then
@@ -118,7 +98,6 @@ mount_in() {
   target=$root$1
   shift
   mount "$@" "$target"
-  mounted="$target $mounted"
 }
 mount_in /proc -t proc proc
 mount_in /dev/pts -t devpts -o newinstance,ptmxmode=0666,mode=620,gid=5 devpts
@@ -129,14 +108,13 @@ mount_in /dev/shm -t tmpfs -o mode=1777 tmpfs
 printf '#!/bin/sh\nexit 101\n' > "$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
 
-# in_chroot USER COMMAND: COMMAND under sh in USER's home, with the login
-# environment a fresh shell there has.
+# in_chroot USER COMMAND: COMMAND in USER's home, run by a login shell, so
+# with the PATH a fresh login there has (/etc/profile's, by user).
 in_chroot() {
   user=$1 home=/root
   [ "$user" = root ] || home=/home/$user
   chroot --userspec="$user:$user" "$root" /usr/bin/env -i HOME="$home" USER="$user" LOGNAME="$user" \
-    PATH=/usr/local/bin:/usr/bin:/bin SHELL=/bin/sh ${JOBS:+JOBS=$JOBS} \
-    /bin/sh -c "cd && $2"
+    SHELL=/bin/sh ${JOBS:+JOBS=$JOBS} ${CMAKE_FLAGS:+CMAKE_FLAGS="$CMAKE_FLAGS"} /bin/sh -l -c "cd && $2"
 }
 
 session=$(printf '0\r\n1,5,6\r\nn\r\n')
@@ -152,16 +130,16 @@ newcomer() {
 
   step "printf '0\\r\\n1,5,6\\r\\nn\\r\\n' | make run, as $user"
   printf '%s' "$session" > "$root/tmp/session.in"
-  in_chroot "$user" "cd veskar && make run < /tmp/session.in > /tmp/session.out" || {
+  in_chroot "$user" "cd veskar && make run < /tmp/session.in > \"\$HOME/veskar-session.out\"" || {
     echo "chroot-check: make run failed" >&2
     exit 1
   }
   # The README's answer: the factors of 1,5,6 after their heading, and the
   # run's normal end at the question.
-  tr -d '\r' < "$root/tmp/session.out" > "$root/tmp/session.txt"
-  cat "$root/tmp/session.txt"
-  grep -A 2 -x '\* FACTORS \*' "$root/tmp/session.txt" | grep -qxF '( 1 X + 2 )  ( 1 X + 3 )' &&
-    tail -n 1 "$root/tmp/session.txt" | grep -qxF 'DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ? n' || {
+  answer=$(tr -d '\r' < "$root$home/veskar-session.out")
+  printf '%s\n' "$answer"
+  printf '%s\n' "$answer" | grep -A 2 -x '\* FACTORS \*' | grep -qxF '( 1 X + 2 )  ( 1 X + 3 )' &&
+    printf '%s\n' "$answer" | tail -n 1 | grep -qxF 'DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ? n' || {
     echo "chroot-check: make run did not answer 1,5,6 with ( 1 X + 2 )  ( 1 X + 3 )" >&2
     exit 1
   }
@@ -169,6 +147,24 @@ newcomer() {
   step "make check, as $user"
   in_chroot "$user" "cd veskar && make check" || {
     echo "chroot-check: make check failed" >&2
+    exit 1
+  }
+  [ -n "${PACKAGE:-}" ] || return 0
+
+  step "make package, as $user"
+  in_chroot "$user" "cd veskar && make package" || {
+    echo "chroot-check: make package failed" >&2
+    exit 1
+  }
+  step "make dist, then make package in two unpacked copies of the archive, as $user"
+  in_chroot "$user" 'cd veskar && make dist && for n in 1 2; do
+      rm -rf ../release$n && mkdir ../release$n && tar -xzf veskar-*.tar.gz -C ../release$n &&
+      make -C ../release$n/veskar-* package > /dev/null || exit 1
+    done &&
+    sha256sum build-package/veskar_*.deb ../release*/veskar-*/build-package/veskar_*.deb &&
+    cmp build-package/veskar_*.deb ../release1/veskar-*/build-package/veskar_*.deb &&
+    cmp build-package/veskar_*.deb ../release2/veskar-*/build-package/veskar_*.deb' || {
+    echo "chroot-check: the release archive's packages are not the checkout's" >&2
     exit 1
   }
 }

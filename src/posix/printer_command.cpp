@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -13,11 +12,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "editor/visible_text.h"
+#include "host/visible_text.h"
 #include "posix/signals.h"
 #include "posix/write_all.h"
 
@@ -341,47 +342,122 @@ bool PrinterCommand::open() {
   return true;
 }
 
-int PrinterCommand::spawn(int readEnd) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, readEnd, STDIN_FILENO);
-  // What the command prints (a spooler's request id) must not enter the
-  // dialogue on standard output, which scripts compare byte for byte.
-  posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-  // Nothing else: a descriptor this program was given open is not the
-  // command's business.
-  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+// The files exec would try for name, in its order: name itself where it
+// holds a slash, otherwise name in each folder of PATH (an empty folder is
+// the current one; no PATH at all is the system's default).
+std::vector<std::string> programPaths(const std::string& name) {
+  if (name.find('/') != std::string::npos) return {name};
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path != nullptr ? path : "/bin:/usr/bin";
+  std::vector<std::string> paths;
+  for (;;) {
+    const std::size_t colon = folders.find(':');
+    const std::string_view folder = folders.substr(0, colon);
+    paths.push_back(folder.empty() ? name : std::string(folder) + "/" + name);
+    if (colon == std::string_view::npos) return paths;
+    folders.remove_prefix(colon + 1);
+  }
+}
+
+// The descriptors first to last closed: at once, or, where the system
+// cannot, one by one below openMax.
+void closeRange(int first, int last, int openMax) {
+  if (first > last) return;
+  if (::close_range(static_cast<unsigned>(first), static_cast<unsigned>(last), 0) == 0) return;
+  for (int fd = first; fd <= last && fd < openMax; ++fd) ::close(fd);
+}
+
+// In the child between fork and exec: async-signal-safe calls only, since
+// the writer's thread may hold any lock of the C library at the fork. Never
+// returns.
+[[noreturn]] void execCommand(const std::vector<std::string>& paths, char* const argv[], int readEnd,
+                              int errorEnd, int openMax) {
   // The command gets the signals as a shell would give them, not as this
   // program has set them for its own run (SIGPIPE and SIGXFSZ ignored,
-  // SIGINT caught).
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  const sigset_t defaults = signalSet({SIGPIPE, SIGINT, SIGXFSZ});
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  // SIGINT caught); the parent blocked every signal around the fork.
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  for (const int sig : {SIGPIPE, SIGINT, SIGXFSZ}) ::sigaction(sig, &byDefault, nullptr);
+  ::dup2(readEnd, STDIN_FILENO);
+  // What the command prints (a spooler's request id) must not enter the
+  // dialogue on standard output, which scripts compare byte for byte.
+  ::dup2(STDERR_FILENO, STDOUT_FILENO);
+  // Nothing else: a descriptor this program was given open is not the
+  // command's business. The error pipe closes itself at the exec.
+  closeRange(STDERR_FILENO + 1, errorEnd - 1, openMax);
+  closeRange(errorEnd + 1, INT_MAX, openMax);
   const sigset_t none = signalSet({});
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+  // As execvp tries them: a file that is not there is passed over, one
+  // that may not be run remembered, any other failure final.
+  int failed = ENOENT;
+  bool refused = false;
+  for (const std::string& path : paths) {
+    ::execve(path.c_str(), argv, environ);
+    failed = errno;
+    if (failed == EACCES) {
+      refused = true;
+    } else if (failed != ENOENT && failed != ENOTDIR) {
+      break;
+    }
+  }
+  if (refused && (failed == ENOENT || failed == ENOTDIR)) failed = EACCES;
+  [[maybe_unused]] const ssize_t told = ::write(errorEnd, &failed, sizeof failed);
+  ::_exit(127);
+}
 
-  // Started directly, the system tells at once whether it can be run (the
-  // exec's failure comes back as posix_spawnp's answer). A file that is no
-  // program (ENOEXEC) is a script without a "#!" line, which the shell runs.
+int PrinterCommand::spawn(int readEnd) {
+  // Started directly, the system tells at once whether it can be run. A
+  // file that is no program (ENOEXEC) is a script without a "#!" line,
+  // which the shell runs.
   int spawned = ENOEXEC;
-  if (auto plain = plainWords(command_)) spawned = spawnWith(*plain, actions, attributes);
-  if (spawned == ENOEXEC) spawned = spawnWith({"/bin/sh", "-c", command_}, actions, attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  if (auto plain = plainWords(command_)) spawned = spawnWith(*plain, readEnd);
+  if (spawned == ENOEXEC) spawned = spawnWith({"/bin/sh", "-c", command_}, readEnd);
   return spawned;
 }
 
-int PrinterCommand::spawnWith(std::vector<std::string> words, const posix_spawn_file_actions_t& actions,
-                              const posix_spawnattr_t& attributes) {
+// fork and exec with a pipe that tells the exec's failure, rather than
+// posix_spawn, whose child under qemu-user cannot hand its failure back and
+// only exits 127: then a command that cannot be run would be found out only
+// at the end, unlike on a machine of its own.
+int PrinterCommand::spawnWith(std::vector<std::string> words, int readEnd) {
+  const std::vector<std::string> paths = programPaths(words[0]);
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  const int spawned = ::posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), environ);
-  if (spawned != 0) pid_ = -1;
-  return spawned;
+  const long openMax = ::sysconf(_SC_OPEN_MAX);
+  int errorPipe[2];
+  if (::pipe2(errorPipe, O_CLOEXEC) != 0) return errno;
+  pid_t pid = -1;
+  int forkFailure = 0;
+  {
+    const ScopedSignalMask blocked(SIG_SETMASK, allSignals());
+    pid = ::fork();
+    forkFailure = errno;
+    if (pid == 0) {
+      execCommand(paths, argv.data(), readEnd, errorPipe[1],
+                  openMax > 0 && openMax < INT_MAX ? static_cast<int>(openMax) : 65536);
+    }
+  }
+  ::close(errorPipe[1]);
+  if (pid < 0) {
+    ::close(errorPipe[0]);
+    return forkFailure;
+  }
+  int failed = 0;
+  ssize_t got = 0;
+  do {
+    got = ::read(errorPipe[0], &failed, sizeof failed);
+  } while (got < 0 && errno == EINTR);
+  ::close(errorPipe[0]);
+  if (got != static_cast<ssize_t>(sizeof failed)) {
+    pid_ = pid;
+    return 0;
+  }
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return failed;
 }
 
 // Once per echoed statement: the common outcome handled here.

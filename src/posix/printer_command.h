@@ -25,7 +25,6 @@
 // command quoted with its control characters escaped.
 #pragma once
 
-#include <spawn.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -81,8 +80,7 @@ class PrinterCommand final : public PrinterDevice {
  private:
   // 0, or the errno of a start that failed.
   int spawn(int readEnd);
-  int spawnWith(std::vector<std::string> words, const posix_spawn_file_actions_t& actions,
-                const posix_spawnattr_t& attributes);
+  int spawnWith(std::vector<std::string> words, int readEnd);
   PrinterCondition outcomeOf(PipeWriter::Outcome outcome);
   void tell(const std::string& what) const;
   void closePipe();

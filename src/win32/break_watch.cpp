@@ -9,6 +9,7 @@ namespace veskar::breaks {
 namespace {
 
 std::atomic<bool> pending{false};
+std::atomic<bool> reading{false};
 HANDLE signalled = nullptr;
 HANDLE mainThread = nullptr;  // whose waiting read a break cuts short
 
@@ -16,7 +17,7 @@ BOOL WINAPI onControl(DWORD type) {
   if (type != CTRL_C_EVENT && type != CTRL_BREAK_EVENT) return FALSE;  // closing: the default end
   pending = true;
   SetEvent(signalled);
-  if (mainThread != nullptr) CancelSynchronousIo(mainThread);
+  if (reading && mainThread != nullptr) CancelSynchronousIo(mainThread);
   return TRUE;
 }
 
@@ -33,11 +34,15 @@ void start() {
 
 void stop() { SetConsoleCtrlHandler(onControl, FALSE); }
 
+void readMayWait(bool waiting) { reading = waiting; }
+
 bool take() {
   if (!pending.exchange(false)) return false;
   if (signalled != nullptr) ResetEvent(signalled);
   return true;
 }
+
+bool pendingNow() { return pending; }
 
 void* event() {
   if (signalled == nullptr) signalled = CreateEventW(nullptr, TRUE, FALSE, nullptr);

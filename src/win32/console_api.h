@@ -50,6 +50,10 @@ struct ConsoleScreen {
   unsigned cursorRow = 0;
 };
 
+// The cursor's shape: the user's own, or the one of a line edited in
+// insert mode (a block) or overwrite mode (an underline).
+enum class CursorShape : std::uint8_t { user, block, underline };
+
 class ConsoleApi {
  public:
   virtual ~ConsoleApi() = default;
@@ -62,15 +66,20 @@ class ConsoleApi {
   // Writes text at the cursor; false when the console could not be written.
   virtual bool write(std::u16string_view text) = 0;
   virtual ConsoleScreen screen() = 0;
+  // Sets the cursor's shape through the console's own call, which every
+  // console takes (wine's misreads some of the shape sequences).
+  virtual void setCursorShape(CursorShape shape) = 0;
   // Whether the screen takes the terminal sequences of the display (cursor
   // movement, shapes, hiding): known before the run.
   virtual bool takesSequences() const = 0;
 
-  // The run's hold: input raw (no line editing, no echo, Ctrl-C a key, the
-  // window's size reported), output processing the sequences, UTF-8 code
-  // pages; giveBack restores every mode, code page and the cursor as they
-  // were. Both may be called more than once.
-  virtual void takeForRun() = 0;
+  // The run's hold: output processing the sequences, UTF-8 code pages, and
+  // with keyboard (standard input is the console) input raw (no line
+  // editing, no echo, Ctrl-C a key, the window's size reported; otherwise
+  // Ctrl-C stays the console's break, as SIGINT stays a terminal's on Linux
+  // when the input is redirected); giveBack restores every mode, code page
+  // and the cursor as they were. Both may be called more than once.
+  virtual void takeForRun(bool keyboard) = 0;
   virtual void giveBack() = 0;
 };
 

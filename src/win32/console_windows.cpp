@@ -85,7 +85,11 @@ bool WindowsConsole::write(std::u16string_view text) {
   while (!text.empty()) {
     DWORD written = 0;
     const DWORD chunk = text.size() > 16384 ? 16384 : static_cast<DWORD>(text.size());
-    if (!WriteConsoleW(output_, text.data(), chunk, &written, nullptr) || written == 0) return false;
+    if (!WriteConsoleW(output_, text.data(), chunk, &written, nullptr)) {
+      if (GetLastError() != ERROR_OPERATION_ABORTED) return false;
+    } else if (written == 0) {
+      return false;
+    }
     text.remove_prefix(written);
   }
   return true;
@@ -102,11 +106,22 @@ ConsoleScreen WindowsConsole::screen() {
   return s;
 }
 
-void WindowsConsole::takeForRun() {
+void WindowsConsole::setCursorShape(CursorShape shape) {
+  CONSOLE_CURSOR_INFO cursor;
+  if (!valid(output_) || !GetConsoleCursorInfo(output_, &cursor)) return;
+  // The size is the part of the cell the cursor fills, in percent.
+  DWORD size = cursorSaved_ ? cursorSize_ : cursor.dwSize;
+  if (shape == CursorShape::block) size = 100;
+  if (shape == CursorShape::underline) size = 25;
+  cursor.dwSize = size;
+  SetConsoleCursorInfo(output_, &cursor);
+}
+
+void WindowsConsole::takeForRun(bool keyboard) {
   if (held_) return;
   held_ = true;
   DWORD mode = 0;
-  if (valid(input_) && GetConsoleMode(input_, &mode)) {
+  if (keyboard && valid(input_) && GetConsoleMode(input_, &mode)) {
     inputMode_ = mode;
     inputModeSaved_ = true;
     // No line editing, no echo, Ctrl-C a key; the window's size reported.
@@ -115,8 +130,9 @@ void WindowsConsole::takeForRun() {
   if (valid(output_) && GetConsoleMode(output_, &mode)) {
     outputMode_ = mode;
     outputModeSaved_ = true;
-    // LF moves down only, as on a terminal in raw mode; the program ends
-    // its lines with CR LF.
+    // No automatic return: a character written in the last column leaves
+    // the cursor there until the next one, as a terminal's pending wrap
+    // does, which the display counts on (wine's console wraps at once).
     if (takesSequences_)
       SetConsoleMode(output_, kProcessedOutput | kWrapAtEol | kVirtualTerminal | kNoAutoReturn);
   }
@@ -135,8 +151,6 @@ void WindowsConsole::takeForRun() {
 void WindowsConsole::giveBack() {
   if (!held_) return;
   held_ = false;
-  // The shape the console shows by default; its size and visibility next.
-  if (takesSequences_) write(u"\x1b[0 q");
   if (cursorSaved_) {
     CONSOLE_CURSOR_INFO cursor{cursorSize_, cursorVisible_ ? TRUE : FALSE};
     SetConsoleCursorInfo(output_, &cursor);

@@ -21,8 +21,9 @@ class WindowsConsole final : public ConsoleApi {
   void discardInput() override;
   bool write(std::u16string_view text) override;
   ConsoleScreen screen() override;
+  void setCursorShape(CursorShape shape) override;
   bool takesSequences() const override { return takesSequences_; }
-  void takeForRun() override;
+  void takeForRun(bool keyboard) override;
   void giveBack() override;
 
  private:

@@ -26,7 +26,14 @@ DWORD writeAllTo(HANDLE h, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
     const DWORD chunk = bytes.size() > (1U << 20) ? (1U << 20) : static_cast<DWORD>(bytes.size());
-    if (!WriteFile(h, bytes.data(), chunk, &written, nullptr)) return GetLastError();
+    if (!WriteFile(h, bytes.data(), chunk, &written, nullptr)) {
+      // Cut short by a break that came as it began: the rest goes on.
+      if (GetLastError() == ERROR_OPERATION_ABORTED) {
+        bytes.remove_prefix(written);
+        continue;
+      }
+      return GetLastError();
+    }
     if (written == 0) return ERROR_WRITE_FAULT;
     bytes.remove_prefix(written);
   }
@@ -88,7 +95,7 @@ void Win32Host::beginRun() {
   if (held_) return;
   held_ = true;
   breaks::start();
-  if (usesConsole()) console_.takeForRun();
+  if (usesConsole()) console_.takeForRun(streams_.inputIsConsole);
 }
 
 void Win32Host::endRun() {
@@ -138,18 +145,55 @@ int Win32Host::writeBuffered() {
   return error;
 }
 
+namespace {
+
+// A sequence the host answers itself, not the console: where it starts in
+// bytes and how long it is (npos where there is none).
+struct HostSequence {
+  std::size_t at = std::string_view::npos;
+  std::size_t length = 0;
+  bool cursorQuestion = false;
+  int shape = 0;  // DECSCUSR's parameter
+};
+
+HostSequence nextHostSequence(std::string_view bytes) {
+  for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos; at = bytes.find("\x1b[", at + 1)) {
+    if (bytes.substr(at).starts_with(kCursorQuestion)) return {at, kCursorQuestion.size(), true, 0};
+    // CSI n SP q: the cursor's shape.
+    std::size_t end = at + 2;
+    int shape = 0;
+    while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9' && end < at + 4) {
+      shape = shape * 10 + (bytes[end] - '0');
+      ++end;
+    }
+    if (bytes.substr(end).starts_with(" q")) return {at, end + 2 - at, false, shape};
+  }
+  return {};
+}
+
+CursorShape shapeOf(int parameter) {
+  if (parameter == 0) return CursorShape::user;
+  return parameter <= 2 ? CursorShape::block : CursorShape::underline;
+}
+
+}  // namespace
+
 bool Win32Host::writeScreen(std::string_view bytes) {
   bool ok = true;
   for (;;) {
-    const std::size_t question = bytes.find(kCursorQuestion);
-    ok = console_.write(screenText_.convert(bytes.substr(0, question))) && ok;
-    if (question == std::string_view::npos) return ok;
-    // Answered as a terminal answers it, after the keys typed so far.
-    const ConsoleScreen s = console_.screen();
-    const std::string answer =
-        "\x1b[" + std::to_string(s.cursorRow + 1) + ";" + std::to_string(s.cursorColumn + 1) + "R";
-    for (const char c : answer) in_.push_back(HostEvent::byteRead(c));
-    bytes.remove_prefix(question + kCursorQuestion.size());
+    const HostSequence next = nextHostSequence(bytes);
+    ok = console_.write(screenText_.convert(bytes.substr(0, next.at))) && ok;
+    if (next.at == std::string_view::npos) return ok;
+    if (next.cursorQuestion) {
+      // Answered as a terminal answers it, after the keys typed so far.
+      const ConsoleScreen s = console_.screen();
+      const std::string answer =
+          "\x1b[" + std::to_string(s.cursorRow + 1) + ";" + std::to_string(s.cursorColumn + 1) + "R";
+      for (const char c : answer) in_.push_back(HostEvent::byteRead(c));
+    } else {
+      console_.setCursorShape(shapeOf(next.shape));
+    }
+    bytes.remove_prefix(next.at + next.length);
   }
 }
 
@@ -222,12 +266,16 @@ void Win32Host::fillFromStream(int milliseconds) {
   }
   char buffer[4096];
   DWORD n = 0;
-  if (!ReadFile(in, buffer, sizeof buffer, &n, nullptr)) {
-    // A break cancels the waiting read; anything else ends the input.
-    if (GetLastError() == ERROR_OPERATION_ABORTED) {
-      if (breaks::take()) in_.push_back(HostEvent::of(HostEvent::Kind::ctrlBreak));
-      return;
-    }
+  breaks::readMayWait(true);
+  // A break that came before the read began is not missed by it.
+  DWORD error = ERROR_OPERATION_ABORTED;
+  if (!breaks::pendingNow()) error = ReadFile(in, buffer, sizeof buffer, &n, nullptr) ? 0 : GetLastError();
+  breaks::readMayWait(false);
+  if (error == ERROR_OPERATION_ABORTED) {
+    if (breaks::take()) in_.push_back(HostEvent::of(HostEvent::Kind::ctrlBreak));
+    return;
+  }
+  if (error != 0) {  // ERROR_BROKEN_PIPE among them: the writer has gone
     inEnded_ = true;
     return;
   }
@@ -296,6 +344,9 @@ unsigned Win32Host::terminalRows() { return usesConsole() ? console_.screen().ro
 
 void Win32Host::discardPendingInput() {
   if (!streams_.inputIsConsole) return;
+  // A break typed ahead goes with the keys (also the signal a console sent
+  // beside the Ctrl-C key just read).
+  breaks::take();
   in_.clear();
   console_.discardInput();
 }

@@ -12,7 +12,8 @@
 // console, taking the display's terminal sequences where the console
 // processes them (else the display sends none, as on a dumb terminal); the
 // cursor position report the display asks for after a resize is answered
-// here from the screen buffer, not by the console.
+// here from the screen buffer, not by the console, and the cursor's shape
+// is set through the console's call, not its sequence.
 //
 // Redirected handles are read and written as they are: no text mode, no CR
 // LF translation, the bytes of Linux.
@@ -80,7 +81,7 @@ class Win32Host final : public Host {
   void fillFromConsole(int milliseconds);
   void fillFromStream(int milliseconds);
   // Writes to the console screen; a cursor position question is answered
-  // into the input.
+  // into the input, a cursor shape set by the console's call.
   bool writeScreen(std::string_view bytes);
   int writeBuffered();
 

@@ -45,15 +45,22 @@ int modifier(std::uint32_t c) { return 1 + (shift(c) ? 1 : 0) + (alt(c) ? 2 : 0)
 // CSI final, or CSI 1 ; m final with modifiers.
 std::string csiLetter(char final, int m) {
   if (m == 1) return std::string{kEsc, '[', final};
-  return std::string{kEsc, '['} + "1;" + std::to_string(m) + final;
+  std::string out{kEsc, '[', '1', ';'};
+  out.append(std::to_string(m));
+  out += final;
+  return out;
 }
 
 // CSI n ~, or CSI n ; m ~ with modifiers.
 std::string csiTilde(int n, int m) {
   std::string out{kEsc, '['};
   out += std::to_string(n);
-  if (m != 1) out += ";" + std::to_string(m);
-  return out + '~';
+  if (m != 1) {
+    out += ';';
+    out.append(std::to_string(m));
+  }
+  out += '~';
+  return out;
 }
 
 // The sequence of a key named by its virtual-key code; empty for others.
@@ -90,7 +97,7 @@ std::string namedKey(const ConsoleKey& key) {
       return ctrl(key.controls) ? std::string{'\n'} : std::string{'\r'};
     case kVkBack: {
       const std::string code{ctrl(key.controls) ? '\b' : '\x7f'};
-      return alt(key.controls) ? kEsc + code : code;
+      return alt(key.controls) ? std::string{kEsc, code[0]} : code;
     }
     case kVkEscape:
       return std::string{kEsc};
@@ -164,8 +171,12 @@ std::string KeyEvents::bytesOfOnce(const ConsoleKey& key) {
     }
     const char report = keyCharacter(key.virtualKey);
     if (report == 0 || (!ctrl(held) && !alt(held))) return {};
-    return std::string{kEsc, '['} + "27;" + std::to_string(modifier(held)) + ";" +
-           std::to_string(static_cast<int>(report)) + "~";
+    std::string out{kEsc, '[', '2', '7', ';'};
+    out.append(std::to_string(modifier(held)));
+    out += ';';
+    out.append(std::to_string(static_cast<int>(report)));
+    out += '~';
+    return out;
   }
   if (c >= 0xD800 && c <= 0xDBFF) {
     highSurrogate_ = c;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 namespace veskar {
 namespace {
@@ -66,9 +67,9 @@ std::string devicePath(const std::string& target, bool& reserved) {
   return reserved ? "\\\\.\\" + name : target;
 }
 
-std::string commandLine(const std::string& command) {
-  const bool asksForShell = command.find_first_of("<>|&^%") != std::string::npos;
-  return asksForShell ? "cmd /c " + command : command;
+CommandStart commandStart(const std::string& command, const std::string& systemDirectory) {
+  if (command.find_first_of("<>|&^%") == std::string::npos) return {"", command};
+  return {systemDirectory + "\\cmd.exe", "cmd /s /c \"" + command + "\""};
 }
 
 PrinterCondition conditionForSystemError(unsigned long error) {
@@ -150,18 +151,40 @@ bool Win32PrinterDevice::startCommand(const std::string& command) {
     CloseHandle(ours);
     return false;
   }
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = theirs;
-  // What it prints goes beside the dialogue, on standard error, never into
-  // the transcript.
-  startup.hStdOutput = GetStdHandle(STD_ERROR_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  // Its standard output and error are veskar's standard error (what it
+  // prints goes beside the dialogue, never into the transcript), as a copy
+  // it can inherit; it inherits nothing else, so that no handle of ours (a
+  // pipe of standard output) stays open in a command that outlives the run.
+  HANDLE err = nullptr;
+  const HANDLE ownErr = GetStdHandle(STD_ERROR_HANDLE);
+  if (valid(ownErr)) {
+    DuplicateHandle(GetCurrentProcess(), ownErr, GetCurrentProcess(), &err, 0, TRUE, DUPLICATE_SAME_ACCESS);
+  }
+  HANDLE inherited[] = {theirs, err};
+  SIZE_T listSize = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+  std::vector<char> list(listSize);
+  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list.data());
+  const bool listed = InitializeProcThreadAttributeList(attributes, 1, 0, &listSize) &&
+                      UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                                (valid(err) ? 2 : 1) * sizeof(HANDLE), nullptr, nullptr);
+  STARTUPINFOEXA startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = theirs;
+  startup.StartupInfo.hStdOutput = valid(err) ? err : nullptr;
+  startup.StartupInfo.hStdError = valid(err) ? err : nullptr;
+  startup.lpAttributeList = listed ? attributes : nullptr;
   PROCESS_INFORMATION started{};
-  std::string line = commandLine(command);
+  char system[MAX_PATH] = "";
+  const UINT length = GetSystemDirectoryA(system, sizeof system);
+  CommandStart start = commandStart(command, length > 0 && length < sizeof system ? system : "");
   const BOOL ok =
-      CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started);
+      listed && CreateProcessA(start.application.empty() ? nullptr : start.application.c_str(),
+                               start.line.data(), nullptr, nullptr, TRUE, EXTENDED_STARTUPINFO_PRESENT,
+                               nullptr, nullptr, &startup.StartupInfo, &started);
+  if (listed) DeleteProcThreadAttributeList(attributes);
+  if (valid(err)) CloseHandle(err);
   CloseHandle(theirs);
   if (!ok) {
     CloseHandle(ours);

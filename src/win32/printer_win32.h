@@ -10,7 +10,7 @@
 // name a character device. The command is started by CreateProcess as it
 // is written, with no shell in between; only a command that asks for a
 // shell, by a redirection, pipe or other operator of cmd (< > | & ^ %), runs
-// as "cmd /c command". VESKAR_PRINTER_TIMEOUT is how many seconds a write may
+// as cmd /s /c "command". VESKAR_PRINTER_TIMEOUT is how many seconds a write may
 // wait before it answers notReady, and how long the program end waits for a
 // command to finish.
 //
@@ -46,8 +46,16 @@ Win32PrinterSettings win32PrinterSettingsFromEnvironment();
 // The device path that opens target: "\\.\NAME" for a reserved device name,
 // else target as it is.
 std::string devicePath(const std::string& target, bool& reserved);
-// The command line that starts command: itself, or through cmd /c.
-std::string commandLine(const std::string& command);
+// How a command is started: the program to run (empty: the command line's
+// first word, found as CreateProcess finds it) and its command line. A
+// command that asks for a shell runs as cmd /s /c "command" (/s: the outer
+// quotes go and the command is left as written), cmd the system's own from
+// systemDirectory, never one found in the current directory.
+struct CommandStart {
+  std::string application;
+  std::string line;
+};
+CommandStart commandStart(const std::string& command, const std::string& systemDirectory);
 // The condition of a write that failed with a system error code.
 PrinterCondition conditionForSystemError(unsigned long error);
 

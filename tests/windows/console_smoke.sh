@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # veskar.exe at wine's own console, in a tmux pane of a private server: a
-# short editing session typed as keys (Left, overwrite, Insert, Delete,
-# Backspace, Ctrl-Left, Ctrl-End), read back from the pane. Wine's console
+# short editing session typed as keys (Left, overwrite, Insert, Backspace,
+# Ctrl-Right, Ctrl-End), read back from the pane. Wine's console
 # makes key events of what tmux sends; it knows no Home or End from tmux
 # (they arrive as no key at all), so they are not typed here. Skipped
 # (status 77) without tmux.
@@ -34,24 +34,32 @@ t new-session -d -s smoke -x 80 -y 25 \
 waitFor "2 = 1 + OUTPUT TO PRINTER ?"
 t send-keys -t smoke 0 Enter
 waitFor "ENTER A,B,C ?"
-# 1,9,7 -> Left Left Left, 5 over the 9 -> Insert, x before the comma ->
-# Delete it again... then Ctrl-Left to the 7, Ctrl-End, 6: 1,5,6.
+# 1,9,7; Left three times and 5 over the 9; Insert and x before the comma,
+# Backspace takes it again; Ctrl-Right to the 7, Ctrl-End, 6: 1,5,6.
 t send-keys -t smoke '1,9,7'
 waitFor "ENTER A,B,C ? 1,9,7"
 t send-keys -t smoke Left Left Left 5
 waitFor "ENTER A,B,C ? 1,5,7"
 t send-keys -t smoke IC x
 waitFor "ENTER A,B,C ? 1,5x,7"
-t send-keys -t smoke BSpace C-Left C-End 6
+t send-keys -t smoke BSpace C-Right C-End 6
 waitFor "ENTER A,B,C ? 1,5,6"
 t send-keys -t smoke Enter
 waitFor "( 1 X + 2 )  ( 1 X + 3 )"
 waitFor "DO YOU WANT TO RUN ANOTHER PROBLEM (Y/N) ?"
-t send-keys -t smoke n Enter
-for _ in $(seq 300); do
-  [ -s "$work/status" ] && break
-  sleep 0.1
+# Ctrl-C is a key at the console: the break, then the closing prompt's key.
+t send-keys -t smoke C-c
+waitFor "*Break*"
+waitFor "Hit any key to return to system"
+# Keys typed during the prompt's pause are dropped: one is typed each second
+# until the run has ended.
+for _ in $(seq 30); do
+  t send-keys -t smoke x
+  for _ in $(seq 10); do
+    [ -s "$work/status" ] && break 2
+    sleep 0.1
+  done
 done
-[ "$(cat "$work/status" 2>/dev/null)" = "EXIT=0" ] || fail "the run ended $(cat "$work/status" 2>/dev/null)"
+[ "$(cat "$work/status" 2>/dev/null)" = "EXIT=130" ] || fail "the run ended $(cat "$work/status" 2>/dev/null)"
 echo "--- the pane at the end:"
 t capture-pane -p -t smoke | sed -e '/^$/d'

@@ -40,9 +40,14 @@ class ScriptedConsole final : public ConsoleApi {
     return writable;
   }
   ConsoleScreen screen() override { return screenState; }
+  void setCursorShape(CursorShape s) override {
+    shape = s;
+    shapes += s == CursorShape::block ? 'B' : s == CursorShape::underline ? '_' : 'u';
+  }
   bool takesSequences() const override { return sequences; }
-  void takeForRun() override {
+  void takeForRun(bool keyboard) override {
     ++takes;
+    keyboardTaken = keyboard;
     held = true;
   }
   void giveBack() override {
@@ -73,9 +78,12 @@ class ScriptedConsole final : public ConsoleApi {
   std::deque<unsigned> resizes;
   std::string screenText;  // everything written, as UTF-8
   ConsoleScreen screenState{80, 25, 0, 0};
+  CursorShape shape = CursorShape::user;
+  std::string shapes;  // each shape set: B block, _ underline, u the user's
   bool sequences = true;
   bool writable = true;
   bool held = false;
+  bool keyboardTaken = false;  // at the last take
   int takes = 0;
   int givenBack = 0;
   int reads = 0;

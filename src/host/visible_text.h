@@ -1,13 +1,26 @@
 // SPDX-License-Identifier: MIT
-#include "editor/visible_text.h"
+// Outside text (a setting, an argument) as a message may quote it: what a
+// terminal would act on is shown escaped, so that the text can neither move
+// the cursor, set the window's title nor forge a line of its own.
+//
+// Each byte below 32 and DEL (127) becomes a backslash escape: \a \b \t \n
+// \v \f \r, \e for ESC, \xHH (two upper-case hex digits) for the others; so
+// does a C1 control written in UTF-8 (C2 80 to C2 9F), as \u0080 to \u009F.
+// The quote and the backslash are escaped too (\" and \\), so that a quoted
+// text ends where its quotes say. Every other byte stays as it is.
+#pragma once
+
+#include <string>
+#include <string_view>
 
 namespace veskar {
-namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
+namespace visible_text_detail {
+
+inline constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // The letter of a control byte's short escape, or 0 where it has none.
-char shortEscape(unsigned char byte) {
+inline char shortEscape(unsigned char byte) {
   switch (byte) {
     case 7:
       return 'a';
@@ -30,14 +43,15 @@ char shortEscape(unsigned char byte) {
   }
 }
 
-void appendHex(std::string& out, unsigned char byte) {
+inline void appendHex(std::string& out, unsigned char byte) {
   out.push_back(kHexDigits[byte >> 4]);
   out.push_back(kHexDigits[byte & 0xF]);
 }
 
-}  // namespace
+}  // namespace visible_text_detail
 
-std::string visibleText(std::string_view text) {
+inline std::string visibleText(std::string_view text) {
+  using namespace visible_text_detail;
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
