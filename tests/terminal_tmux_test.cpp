@@ -270,6 +270,11 @@ TEST_P(ResizeInsideTmux, PromptAndLineStandOnceAtEachWidth) {
                                   << "set -- $connect\n"
                                   << "MOSH_KEY=$4 exec mosh-client 127.0.0.1 $3\n";
       resizeRound(r.round, "exec /bin/sh " + dir + "/run", RoundOptions{true, pidFile, false, true});
+      // Where the round stopped early, the program would stay behind with
+      // mosh-server, which waits for its client to come back.
+      pid_t left = -1;
+      std::ifstream(pidFile) >> left;
+      if (left > 0 && test::runsExecutable(left, VESKAR_TARGET)) test::signalProcess(left, SIGTERM);
       std::filesystem::remove_all(dir);
       break;
     }
