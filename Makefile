@@ -33,6 +33,12 @@ TEST_PACKAGES += xterm rxvt-unicode stterm xvfb xdotool
 TEST_PACKAGES += x11-apps
 # alacritty: its keypad Enter (drawn with software GL under Xvfb).
 TEST_PACKAGES += alacritty
+# A resize at each terminal that changes its rows its own way: mlterm; vim's
+# and neovim's :terminal and mosh, inside tmux; the screen read back as the
+# text a mouse selects (xsel).
+TEST_PACKAGES += mlterm vim neovim mosh xsel
+# The large terminals of the same resize tests (make check-big-terminals).
+BIG_TERMINAL_PACKAGES := $(TEST_PACKAGES) kitty konsole
 LINT_PACKAGES := $(BUILD_PACKAGES) clang-tidy clang-format
 FUZZ_PACKAGES := $(BUILD_PACKAGES) clang
 # clang's runtime (libFuzzer, the sanitizers) is named after clang's major
@@ -59,7 +65,7 @@ I386_ARCH_PACKAGES := libc6:i386 libstdc++6:i386 libvterm-dev:i386 libmpfr-dev:i
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix cmake ninja-build
 WINDOWS_TEST_PACKAGES := $(WINDOWS_PACKAGES) googletest wine wine64 tmux
 
-.PHONY: all run check deps configure build test exhaustive sanitize tsan fuzz bench install package package-build dist lint cross i386 windows windows-check chroot-check clean
+.PHONY: all run check check-big-terminals deps configure build test exhaustive sanitize tsan fuzz bench install package package-build dist lint cross i386 windows windows-check chroot-check clean
 
 all: build
 
@@ -79,7 +85,7 @@ endef
 
 # Every package of every target, for a developer's machine.
 deps:
-	$(call install-packages,$(sort $(TEST_PACKAGES) $(LINT_PACKAGES) $(FUZZ_PACKAGES) $(BENCH_PACKAGES) $(PACKAGE_PACKAGES)))
+	$(call install-packages,$(sort $(BIG_TERMINAL_PACKAGES) $(LINT_PACKAGES) $(FUZZ_PACKAGES) $(BENCH_PACKAGES) $(PACKAGE_PACKAGES)))
 	$(install-clang-runtime)
 
 # $(call configure-build,DIR,FLAGS): configures DIR again whenever FLAGS
@@ -116,11 +122,18 @@ check:
 	$(call install-packages,$(TEST_PACKAGES))
 	$(MAKE) --no-print-directory build
 	@cat $(BUILD)/test-suite.txt 2>/dev/null || echo "Test suite: not configured (BUILD_TESTING is off)"
-	@echo "cd $(BUILD) && $(CTEST) -LE exhaustive"; \
-	status=0; (cd $(BUILD) && $(CTEST) -LE exhaustive) || status=$$?; \
+	@echo "cd $(BUILD) && $(CTEST) -LE exhaustive -E '^BigTerminals/'"; \
+	status=0; (cd $(BUILD) && $(CTEST) -LE exhaustive -E '^BigTerminals/') || status=$$?; \
 	tools/skip-reasons.sh $(BUILD); exit $$status
 
 test: check
+
+# The resize tests at kitty and konsole, whose packages are large (Qt and KDE
+# libraries for konsole), drawn with software GL under Xvfb.
+check-big-terminals:
+	$(call install-packages,$(BIG_TERMINAL_PACKAGES))
+	$(MAKE) --no-print-directory build
+	cd $(BUILD) && $(CTEST) -R '^BigTerminals/'
 
 # The exhaustive proofs take minutes; they run only with VESKAR_EXHAUSTIVE set.
 exhaustive:

@@ -11,7 +11,6 @@
 #include "factoring/exit_status.h"
 #include "factoring/program.h"
 #include "factoring/usage.h"
-#include "host/visible_text.h"
 #include "posix/host_posix.h"
 #include "posix/printer_linux.h"
 #include "posix/process_start.h"
@@ -33,21 +32,19 @@ int main(int argc, char** argv) {
   const veskar::StandardDescriptors start = veskar::prepareProcess();
   if (argc > 1) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      return writeInfo(veskar::usageText(), start.outputWasClosed);
+      return writeInfo(veskar::usageText(veskar::kLinuxDefaultPrinter), start.outputWasClosed);
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
       const std::string version = std::string("veskar ") + VESKAR_VERSION + "\n" + VESKAR_COPYRIGHT +
                                   "\nMIT License: free to use, copy, modify and distribute; NO WARRANTY.\n";
       return writeInfo(version, start.outputWasClosed);
     }
-    // Quoted with what a terminal would act on escaped.
-    veskar::writeAll(STDERR_FILENO, "veskar: unexpected argument \"" +
-                                        veskar::visibleText(veskar::unexpectedArgument(argc, argv)) +
-                                        "\" (try --help)\n");
+    veskar::writeAll(STDERR_FILENO, veskar::unexpectedArgumentLine(argc, argv));
     return veskar::kUsageExitStatus;
   }
 
   veskar::PosixHost host(start.outputWasClosed);
-  veskar::LinuxPrinterDevice printerDevice(veskar::printerSettingsFromEnvironment());
+  veskar::LinuxPrinterDevice printerDevice(
+      veskar::printerSettingsFromEnvironment(veskar::kLinuxDefaultPrinter));
   return veskar::runVeskar(host, printerDevice);
 }

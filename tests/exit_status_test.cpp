@@ -113,7 +113,7 @@ TEST(ExitStatuses, TableIsAscendingAndErrorsAreTheirNumbers) {
 }
 
 TEST(Usage, EndsWithTheBugReportAddressOfTheManPage) {
-  const std::string usage = usageText();
+  const std::string usage = usageText("/dev/lp0");
   const std::string contact = VESKAR_CONTACT;
   EXPECT_TRUE(usage.ends_with("\nReport bugs to the veskar developers <" + contact + ">.\n")) << usage;
   // The man page's BUGS section names the same address (filled in by the
@@ -126,7 +126,7 @@ TEST(Usage, EndsWithTheBugReportAddressOfTheManPage) {
 }
 
 TEST(Usage, ListsEveryStatusOnLinesOfAtMost79Characters) {
-  const std::string usage = usageText();
+  const std::string usage = usageText("/dev/lp0");
   std::istringstream lines(usage);
   std::string joined;
   for (std::string line; std::getline(lines, line);) {

@@ -164,6 +164,26 @@ TEST(ConsoleHost, HoldsTheConsoleForEveryReadAndGivesItBackOnce) {
   EXPECT_FALSE(console.held);
 }
 
+TEST(ConsoleHost, TakesTheKeyboardOnlyWhenStandardInputIsTheConsole) {
+  struct Case {
+    bool input, output;
+  };
+  for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}}) {
+    ScriptedConsole console;
+    StandardStreams streams;
+    streams.inputIsConsole = c.input;
+    streams.outputIsConsole = c.output;
+    {
+      Win32Host host(streams, console);
+      host.beginRun();
+      EXPECT_EQ(console.takes, 1);
+      EXPECT_EQ(console.keyboardTaken, c.input) << c.input << c.output;
+      host.endRun();
+    }
+    EXPECT_EQ(console.givenBack, 1);
+  }
+}
+
 TEST(ConsoleHost, CtrlCAndCtrlBreakEndTheRunWithBreak) {
   for (const bool ctrlBreak : {false, true}) {
     ScriptedConsole console;
@@ -210,6 +230,17 @@ TEST(ConsoleHost, ShowsInsertModeByTheConsolesCursorShapeNotItsSequence) {
   EXPECT_EQ(run.screen.find(" q"), std::string::npos) << "a shape sequence reached the console";
   // Overwrite at each line's start, insert after Insert, overwrite again.
   EXPECT_NE(console.shapes.find("_B_"), std::string::npos) << console.shapes;
+}
+
+TEST(ConsoleHost, RingsTheBellAtTheConsoleForAKeyThatOnlySoundsIt) {
+  ScriptedConsole console;
+  const RunResult run = runAtConsole(console, [](ScriptedConsole& c) {
+    c.type(u"1,5,6");
+    c.press(0x26);  // Up
+    c.enter();
+  });
+  EXPECT_NE(run.screen.find(kFactors156), std::string::npos);
+  EXPECT_NE(run.screen.find('\a'), std::string::npos);
 }
 
 TEST(ConsoleHost, ShowsTypedCharactersOfTheCodePageInUtf16) {

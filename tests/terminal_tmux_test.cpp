@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include "support/process_watch.h"
 #include "support/pty_run.h"
 #include "support/tmux_session.h"
+#include "support/tools.h"
 
 namespace veskar {
 namespace {
@@ -142,7 +145,20 @@ const ResizeRound kResizeRounds[] = {
 
 // kindKnown: else the line may be drawn below a stale copy of its prompt's
 // rows, but every row of earlier output stays.
-void resizeRound(const ResizeRound& c, const std::string& command, bool kindKnown = true);
+struct RoundOptions {
+  // Else the line may be drawn below a stale copy of its prompt's rows, but
+  // every row of earlier output stays.
+  bool kindKnown = true;
+  // The program runs away from the pane's processes (under mosh-server) and
+  // writes its number here.
+  std::string pidFile;
+  // The pane shows rows of its own below the line (vim's status line).
+  bool rowsBelow = false;
+  // Neovim 0.7 hides the pane's cursor and draws one of its own.
+  bool cursorShown = true;
+};
+
+void resizeRound(const ResizeRound& c, const std::string& command, const RoundOptions& options = {});
 
 class ResizeInTmux : public ::testing::TestWithParam<ResizeRound> {};
 
@@ -171,19 +187,109 @@ TEST_P(ResizeInTmuxOfNoKnownKind, PromptAndLineStandOnceAtEachWidth) {
   resizeRound(
       GetParam(),
       std::string("exec env -u TMUX TERM=xterm-256color ") + VESKAR_IDENTITY_RELAY + " " + VESKAR_BINARY,
-      false);
+      RoundOptions{false, "", false, true});
 #endif
 }
 
-void resizeRound(const ResizeRound& c, const std::string& command, bool kindKnown) {
+// Terminals that keep their rows, run inside tmux: vim's and neovim's
+// :terminal (libvterm) and mosh.
+enum class Inner : std::uint8_t { vim, neovim, mosh };
+
+struct InnerRound {
+  Inner inner;
+  ResizeRound round;
+};
+
+void PrintTo(const InnerRound& r, std::ostream* os) { *os << r.round.name; }
+
+const ResizeRound kInnerRounds[] = {
+    {"TwoRowsThroughFourWidths", false, std::string(70, '7'), 0, {40, 80, 60, 80}},
+    {"BelowThePromptAndBack", true, "y", 0, {40, 80}},
+};
+
+// Whether vim has its :terminal (vim-tiny has not).
+bool vimHasTerminal() {
+  FILE* version = ::popen("vim --version 2>/dev/null", "r");
+  if (!version) return false;
+  std::string text;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, version)) > 0;) text.append(buf, n);
+  ::pclose(version);
+  return text.find("+terminal") != std::string::npos;
+}
+
+std::vector<InnerRound> innerRounds() {
+  std::vector<InnerRound> all;
+  for (const Inner inner : {Inner::vim, Inner::neovim, Inner::mosh}) {
+    for (const ResizeRound& r : kInnerRounds) {
+      // Neovim 0.7 scrolls its window sideways once the cursor has stood
+      // past the width of a narrower window: the question's round cannot be
+      // read through its window.
+      if (inner != Inner::neovim || !r.question) all.push_back({inner, r});
+    }
+  }
+  return all;
+}
+
+class ResizeInsideTmux : public ::testing::TestWithParam<InnerRound> {};
+
+std::string innerRoundName(const ::testing::TestParamInfo<InnerRound>& info) {
+  constexpr const char* kNames[] = {"Vim", "Neovim", "Mosh"};
+  return std::string(kNames[static_cast<int>(info.param.inner)]) + info.param.round.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rounds, ResizeInsideTmux, ::testing::ValuesIn(innerRounds()), innerRoundName);
+
+TEST_P(ResizeInsideTmux, PromptAndLineStandOnceAtEachWidth) {
+  const InnerRound& r = GetParam();
+  const std::string program = std::string(" ") + VESKAR_BINARY;
+  switch (r.inner) {
+    case Inner::vim:
+      if (test::findTool("vim").empty() || !vimHasTerminal())
+        GTEST_SKIP() << "no vim with :terminal (Debian: vim)";
+      resizeRound(r.round, "exec vim -N -u NONE -i NONE -c 'terminal ++curwin" + program + "'",
+                  RoundOptions{true, "", true, true});
+      break;
+    case Inner::neovim:
+      if (test::findTool("nvim").empty()) GTEST_SKIP() << "no nvim on PATH (Debian: neovim)";
+      resizeRound(r.round, "exec nvim -u NONE -i NONE -c 'terminal" + program + "' -c startinsert",
+                  RoundOptions{true, "", true, false});
+      break;
+    case Inner::mosh: {
+      if (test::findTool("mosh-server").empty() || test::findTool("mosh-client").empty()) {
+        GTEST_SKIP() << "no mosh-server or mosh-client on PATH (Debian: mosh)";
+      }
+      // mosh-server starts the program in the background and tells the
+      // client where to connect; the program writes its number first.
+      std::string dir = (std::filesystem::temp_directory_path() / "veskar-mosh-XXXXXX").string();
+      ASSERT_TRUE(::mkdtemp(dir.data()));
+      const std::string pidFile = dir + "/pid";
+      std::ofstream(dir + "/run") << "export LC_ALL=C.UTF-8\n"
+                                  << "connect=$(mosh-server new -i 127.0.0.1 -- /bin/sh -c 'echo $$ > "
+                                  << pidFile << "; exec" << program << "' | grep '^MOSH CONNECT')\n"
+                                  << "set -- $connect\n"
+                                  << "MOSH_KEY=$4 exec mosh-client 127.0.0.1 $3\n";
+      resizeRound(r.round, "exec /bin/sh " + dir + "/run", RoundOptions{true, pidFile, false, true});
+      std::filesystem::remove_all(dir);
+      break;
+    }
+  }
+}
+
+void resizeRound(const ResizeRound& c, const std::string& command, const RoundOptions& options) {
   if (const std::string why = TmuxSession::unavailable(); !why.empty()) GTEST_SKIP() << why;
   TmuxSession t(command, 80, 25);
   // The program itself, also where the pane runs it through another process.
   pid_t program = -1;
   ASSERT_TRUE(t.waitFor([&] {
-    program = t.panePid();
-    if (!test::runsExecutable(program, VESKAR_TARGET)) program = test::findDescendant(program, VESKAR_TARGET);
-    return program > 0 && t.cursorVisible() && test::waitsForKey(program);
+    if (!options.pidFile.empty()) {
+      std::ifstream(options.pidFile) >> program;
+    } else {
+      program = t.panePid();
+      if (!test::runsExecutable(program, VESKAR_TARGET))
+        program = test::findDescendant(program, VESKAR_TARGET);
+    }
+    return program > 0 && (t.cursorVisible() || !options.cursorShown) && test::waitsForKey(program);
   }));
   t.sendKeys("0", true);
   t.sendKeys("Enter");
@@ -193,8 +299,8 @@ void resizeRound(const ResizeRound& c, const std::string& command, bool kindKnow
       const auto rows = t.rows();
       const auto y = static_cast<std::size_t>(t.cursorY());
       // (The rows are read without their trailing blanks.)
-      return t.cursorVisible() && y < rows.size() && rows[y].starts_with(start.substr(0, start.size() - 1)) &&
-             test::waitsForKey(program);
+      return (t.cursorVisible() || !options.cursorShown) && y < rows.size() &&
+             rows[y].starts_with(start.substr(0, start.size() - 1)) && test::waitsForKey(program);
     });
   };
   ASSERT_TRUE(reading(prompt));
@@ -253,7 +359,7 @@ void resizeRound(const ResizeRound& c, const std::string& command, bool kindKnow
       const bool blankBelow =
           std::all_of(rows.begin() + static_cast<std::ptrdiff_t>(std::min(below, rows.size())), rows.end(),
                       [](const std::string& row) { return row.empty(); });
-      return (starts == 1 || !kindKnown) && blankBelow &&
+      return (starts == 1 || !options.kindKnown) && (blankBelow || options.rowsBelow) &&
              t.cursorY() == first + static_cast<int>(cursor / w) &&
              t.cursorX() == static_cast<int>(cursor % w);
     })) << all

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "factoring/exit_status.h"
+#include "host/visible_text.h"
 
 namespace veskar {
 namespace {
@@ -46,7 +47,7 @@ std::string exitStatusLines() {
 
 }  // namespace
 
-std::string usageText() {
+std::string usageText(std::string_view defaultPrinter) {
   return std::string(
              "Usage: veskar [--help | --version]\n"
              "\n"
@@ -61,7 +62,9 @@ std::string usageText() {
          exitStatusLines() +
          "\n"
          "Environment:\n"
-         "  VESKAR_PRINTER          printer device path, or |command (default /dev/lp0)\n"
+         "  VESKAR_PRINTER          printer device path, or |command (default " +
+         std::string(defaultPrinter) +
+         ")\n"
          "  VESKAR_PRINTER_TIMEOUT  seconds to wait for the printer to take a byte, and\n"
          "                          for a printer command to end at the end of the run\n"
          "\n"
@@ -71,6 +74,10 @@ std::string usageText() {
 const char* unexpectedArgument(int argc, const char* const* argv) {
   const std::string_view first = argv[1];
   return (first == "--help" || first == "--version") && argc > 2 ? argv[2] : argv[1];
+}
+
+std::string unexpectedArgumentLine(int argc, const char* const* argv) {
+  return "veskar: unexpected argument \"" + visibleText(unexpectedArgument(argc, argv)) + "\" (try --help)\n";
 }
 
 }  // namespace veskar

@@ -70,8 +70,14 @@ class Collector {
 
   // Sorted, with overlapping and adjacent pieces merged.
   Windows merged() {
-    std::sort(pieces_.begin(), pieces_.begin() + count_,
-              [](const Window& x, const Window& y) { return x.first < y.first; });
+    // Four pieces at most: sorted by insertion (std::sort's own makes GCC 12
+    // at -O3 warn of an access past them, which cannot happen). The order
+    // of pieces with the same start does not matter to the merge.
+    for (unsigned i = 1; i < count_; ++i) {
+      for (unsigned k = i; k > 0 && pieces_[k].first < pieces_[k - 1].first; --k) {
+        std::swap(pieces_[k], pieces_[k - 1]);
+      }
+    }
     Windows out;
     for (unsigned i = 0; i < count_; ++i) {
       const Window& w = pieces_[i];

@@ -73,11 +73,13 @@ class ConsoleApi {
   // movement, shapes, hiding): known before the run.
   virtual bool takesSequences() const = 0;
 
-  // The run's hold: input raw (no line editing, no echo, Ctrl-C a key, the
-  // window's size reported), output processing the sequences, UTF-8 code
-  // pages; giveBack restores every mode, code page and the cursor as they
-  // were. Both may be called more than once.
-  virtual void takeForRun() = 0;
+  // The run's hold: output processing the sequences, UTF-8 code pages, and
+  // with keyboard (standard input is the console) input raw (no line
+  // editing, no echo, Ctrl-C a key, the window's size reported; otherwise
+  // Ctrl-C stays the console's break, as SIGINT stays a terminal's on Linux
+  // when the input is redirected); giveBack restores every mode, code page
+  // and the cursor as they were. Both may be called more than once.
+  virtual void takeForRun(bool keyboard) = 0;
   virtual void giveBack() = 0;
 };
 

@@ -117,11 +117,11 @@ void WindowsConsole::setCursorShape(CursorShape shape) {
   SetConsoleCursorInfo(output_, &cursor);
 }
 
-void WindowsConsole::takeForRun() {
+void WindowsConsole::takeForRun(bool keyboard) {
   if (held_) return;
   held_ = true;
   DWORD mode = 0;
-  if (valid(input_) && GetConsoleMode(input_, &mode)) {
+  if (keyboard && valid(input_) && GetConsoleMode(input_, &mode)) {
     inputMode_ = mode;
     inputModeSaved_ = true;
     // No line editing, no echo, Ctrl-C a key; the window's size reported.
@@ -130,8 +130,9 @@ void WindowsConsole::takeForRun() {
   if (valid(output_) && GetConsoleMode(output_, &mode)) {
     outputMode_ = mode;
     outputModeSaved_ = true;
-    // LF moves down only, as on a terminal in raw mode; the program ends
-    // its lines with CR LF.
+    // No automatic return: a character written in the last column leaves
+    // the cursor there until the next one, as a terminal's pending wrap
+    // does, which the display counts on (wine's console wraps at once).
     if (takesSequences_)
       SetConsoleMode(output_, kProcessedOutput | kWrapAtEol | kVirtualTerminal | kNoAutoReturn);
   }

@@ -23,7 +23,7 @@ class WindowsConsole final : public ConsoleApi {
   ConsoleScreen screen() override;
   void setCursorShape(CursorShape shape) override;
   bool takesSequences() const override { return takesSequences_; }
-  void takeForRun() override;
+  void takeForRun(bool keyboard) override;
   void giveBack() override;
 
  private:

@@ -95,7 +95,7 @@ void Win32Host::beginRun() {
   if (held_) return;
   held_ = true;
   breaks::start();
-  if (usesConsole()) console_.takeForRun();
+  if (usesConsole()) console_.takeForRun(streams_.inputIsConsole);
 }
 
 void Win32Host::endRun() {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "host/utf8.h"
+
 namespace veskar {
 namespace {
 
@@ -45,15 +47,22 @@ int modifier(std::uint32_t c) { return 1 + (shift(c) ? 1 : 0) + (alt(c) ? 2 : 0)
 // CSI final, or CSI 1 ; m final with modifiers.
 std::string csiLetter(char final, int m) {
   if (m == 1) return std::string{kEsc, '[', final};
-  return std::string{kEsc, '['} + "1;" + std::to_string(m) + final;
+  std::string out{kEsc, '[', '1', ';'};
+  out.append(std::to_string(m));
+  out += final;
+  return out;
 }
 
 // CSI n ~, or CSI n ; m ~ with modifiers.
 std::string csiTilde(int n, int m) {
   std::string out{kEsc, '['};
   out += std::to_string(n);
-  if (m != 1) out += ";" + std::to_string(m);
-  return out + '~';
+  if (m != 1) {
+    out += ';';
+    out.append(std::to_string(m));
+  }
+  out += '~';
+  return out;
 }
 
 // The sequence of a key named by its virtual-key code; empty for others.
@@ -90,7 +99,7 @@ std::string namedKey(const ConsoleKey& key) {
       return ctrl(key.controls) ? std::string{'\n'} : std::string{'\r'};
     case kVkBack: {
       const std::string code{ctrl(key.controls) ? '\b' : '\x7f'};
-      return alt(key.controls) ? kEsc + code : code;
+      return alt(key.controls) ? std::string{kEsc, code[0]} : code;
     }
     case kVkEscape:
       return std::string{kEsc};
@@ -116,26 +125,6 @@ char keyCharacter(std::uint16_t virtualKey) {
   if (virtualKey >= '0' && virtualKey <= '9') return static_cast<char>(virtualKey);
   if (virtualKey == kVkOemMinus) return '-';
   return 0;
-}
-
-// A code point in UTF-8 (a surrogate or a value past 10FFFF as U+FFFD).
-void appendUtf8(std::string& out, char32_t cp) {
-  if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 }  // namespace
@@ -164,8 +153,12 @@ std::string KeyEvents::bytesOfOnce(const ConsoleKey& key) {
     }
     const char report = keyCharacter(key.virtualKey);
     if (report == 0 || (!ctrl(held) && !alt(held))) return {};
-    return std::string{kEsc, '['} + "27;" + std::to_string(modifier(held)) + ";" +
-           std::to_string(static_cast<int>(report)) + "~";
+    std::string out{kEsc, '[', '2', '7', ';'};
+    out.append(std::to_string(modifier(held)));
+    out += ';';
+    out.append(std::to_string(static_cast<int>(report)));
+    out += '~';
+    return out;
   }
   if (c >= 0xD800 && c <= 0xDBFF) {
     highSurrogate_ = c;

@@ -110,6 +110,12 @@ const char* programOf(X11Terminal terminal) {
       return "st";
     case X11Terminal::alacritty:
       return "alacritty";
+    case X11Terminal::mlterm:
+      return "mlterm";
+    case X11Terminal::kitty:
+      return "kitty";
+    case X11Terminal::konsole:
+      return "konsole";
     case X11Terminal::xterm:
       break;
   }
@@ -143,12 +149,9 @@ XtermSession::XtermSession(const XtermOptions& options) {
 XtermSession::~XtermSession() {
   if (!xtermEnded_) stop(xterm_);
   stop(server_);
-  if (!dir_.empty()) {
-    for (const char* name : {"log", "xvfb.err", "xterm.err", "xdotool.err", "xwd.err", "alacritty.yml"}) {
-      ::unlink((dir_ + "/" + name).c_str());
-    }
-    ::rmdir(dir_.c_str());
-  }
+  // With what the terminals wrote there (konsole its configuration).
+  std::error_code ignored;
+  if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
 }
 
 // Xvfb picks a free display itself and writes its number once it accepts
@@ -207,6 +210,8 @@ void XtermSession::start(const XtermOptions& o) {
       break;
     case X11Terminal::urxvt:
       argv = {"urxvt", "-geometry", size};
+      selectionLeft_ = 14;  // past its scrollbar
+      bySteps_ = false;     // its steps, taken by xdotool, miss the size asked for
       for (const std::string& r : o.resources) {
         argv.push_back("-xrm");
         argv.push_back(r);
@@ -227,9 +232,49 @@ void XtermSession::start(const XtermOptions& o) {
               "window.dimensions.columns=" + std::to_string(o.cols),
               "-o",
               "window.dimensions.lines=" + std::to_string(o.rows)};
+      bySteps_ = false;
+      break;
+    case X11Terminal::mlterm:
+      argv = {"mlterm", "-g", size, "--sbmod=none"};
+      break;
+    case X11Terminal::kitty:
+      // Its defaults: an empty configuration of its own.
+      std::ofstream(dir_ + "/kitty.conf").flush();
+      env_.emplace_back("LIBGL_ALWAYS_SOFTWARE=1");
+      argv = {"kitty",
+              "--config",
+              dir_ + "/kitty.conf",
+              "-o",
+              "initial_window_width=" + std::to_string(o.cols) + "c",
+              "-o",
+              "initial_window_height=" + std::to_string(o.rows) + "c",
+              "-o",
+              "remember_window_size=no"};
+      bySteps_ = false;
+      break;
+    case X11Terminal::konsole:
+      // Its defaults, whatever the user's configuration (it writes its own
+      // there); its toolbar stays above the text.
+      env_.emplace_back("XDG_CONFIG_HOME=" + dir_);
+      env_.emplace_back("LIBGL_ALWAYS_SOFTWARE=1");
+      argv = {"konsole",
+              "--separate",
+              "--hide-menubar",
+              "--hide-tabbar",
+              "-p",
+              "TerminalColumns=" + std::to_string(o.cols),
+              "-p",
+              "TerminalRows=" + std::to_string(o.rows)};
+      bySteps_ = false;
+      selectionTop_ = 40;
       break;
   }
-  argv.insert(argv.end(), {"-e", "/bin/sh", "-c", o.command});
+  // The command waits until the window's size steps are known.
+  const std::string gate = dir_ + "/go";
+  const std::string command =
+      "echo $$ > '" + dir_ + "/shell'; while [ ! -e '" + gate + "' ]; do sleep 0.05; done; " + o.command;
+  if (o.terminal != X11Terminal::kitty) argv.emplace_back("-e");
+  argv.insert(argv.end(), {"/bin/sh", "-c", command});
   xterm_ = spawn(argv, env_, -1, dir_ + "/xterm.err");
   screen_ = std::make_unique<VtermScreen>(o.rows, o.cols);
   if (!findWindow()) {
@@ -237,7 +282,13 @@ void XtermSession::start(const XtermOptions& o) {
                    "\nXvfb on " + display_ +
                    (::waitpid(server_, nullptr, WNOHANG) == 0 ? " runs: " : " has ended: ") +
                    fileText(dir_ + "/xvfb.err");
+    return;
   }
+  if (!bySteps_ && !calibrate()) {
+    unavailable_ = std::string("the size of a cell of ") + programOf(o.terminal) + " could not be measured";
+    return;
+  }
+  std::ofstream(gate).flush();
 }
 
 // The window, mapped and holding the keyboard focus (there is no window
@@ -274,18 +325,136 @@ void XtermSession::key(const std::string& names) {
   capture(argv, env_, dir_ + "/xdotool.err");
 }
 
+namespace {
+
+struct Geometry {
+  int width = 0;
+  int height = 0;
+};
+
+Geometry geometryOf(const std::string& window, const std::vector<std::string>& env,
+                    const std::string& errPath) {
+  std::istringstream lines(capture({"xdotool", "getwindowgeometry", "--shell", window}, env, errPath));
+  Geometry g;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("WIDTH=")) g.width = std::atoi(line.c_str() + 6);
+    if (line.starts_with("HEIGHT=")) g.height = std::atoi(line.c_str() + 7);
+  }
+  return g;
+}
+
+}  // namespace
+
+// The smallest widths in pixels that give 40 and 80 columns, found by
+// halving, tell the width of a cell and where 80 columns begin; a width is
+// then taken in the middle of its cell.
+bool XtermSession::calibrate() {
+  const std::string errPath = dir_ + "/xdotool.err";
+  const Geometry start = geometryOf(window_, env_, errPath);
+  pid_t shell = -1;
+  int startCols = 0;
+  waitFor([&] {
+    shell = shellPid();
+    return shell > 0 && (startCols = inputTerminalSize(shell).cols) > 0;
+  });
+  if (start.width <= 0 || startCols <= 0) return false;
+  // The columns once they have stood still for a moment: the terminal
+  // follows its window a little later.
+  const auto colsAt = [&](int width) {
+    capture({"xdotool", "windowsize", window_, std::to_string(width), std::to_string(start.height)}, env_,
+            errPath);
+    int cols = inputTerminalSize(shell).cols;
+    int still = 0;
+    for (int i = 0; i < 60 && still < 5; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const int now = inputTerminalSize(shell).cols;
+      still = now == cols ? still + 1 : 0;
+      cols = now;
+    }
+    return cols;
+  };
+  const int guess = start.width / startCols + 1;
+  const auto smallestFor = [&](int cols) {
+    int low = cols * guess / 2;
+    int high = cols * guess + 4 * guess;
+    while (high - low > 1) {
+      const int mid = (low + high) / 2;
+      (colsAt(mid) >= cols ? high : low) = mid;
+    }
+    return high;
+  };
+  const int at40 = smallestFor(40);
+  widthAt80_ = smallestFor(80);
+  cellWidth_ = (widthAt80_ - at40) / 40.0;
+  return cellWidth_ > 0 && colsAt(pixelsFor(startCols)) == startCols;
+}
+
+int XtermSession::pixelsFor(int cols) const {
+  return static_cast<int>(widthAt80_ + (cols - 80) * cellWidth_ + cellWidth_ / 2);
+}
+
+// The shell that runs the command, as it wrote its number (a terminal's
+// helper process may show the shell's path among its own arguments); where
+// the command replaced it, the process in its place.
+pid_t XtermSession::shellPid() {
+  std::ifstream in(dir_ + "/shell");
+  pid_t pid = -1;
+  in >> pid;
+  return pid;
+}
+
+std::string XtermSession::selection() {
+  if (findTool("xsel").empty()) return {};
+  const std::string errPath = dir_ + "/xdotool.err";
+  const Geometry g = geometryOf(window_, env_, errPath);
+  // Pressed on the first cell and dragged in steps to the last: a terminal
+  // selects on the motion it sees.
+  capture({"xdotool", "mousemove", "--window", window_, std::to_string(selectionLeft_),
+           std::to_string(selectionTop_), "mousedown", "1"},
+          env_, errPath);
+  constexpr int kSteps = 4;
+  for (int step = 1; step <= kSteps; ++step) {
+    const int x = selectionLeft_ + (g.width - 3 - selectionLeft_) * step / kSteps;
+    const int y = selectionTop_ + (g.height - 3 - selectionTop_) * step / kSteps;
+    capture({"xdotool", "mousemove", "--window", window_, std::to_string(x), std::to_string(y)}, env_,
+            errPath);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  capture({"xdotool", "mouseup", "1"}, env_, errPath);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return capture({"xsel", "--output", "--primary"}, env_, errPath);
+}
+
 bool XtermSession::resize(int cols, int rows) {
   // Whatever the log holds was drawn at the old size.
-  waitFor([&] { return processWaitsForInput(xterm_); });
+  if (!logPath_.empty()) waitFor([&] { return processWaitsForInput(xterm_); });
   readLog();
   screen_->resize(rows, cols);
-  capture({"xdotool", "windowsize", "--usehints", window_, std::to_string(cols), std::to_string(rows)}, env_,
-          dir_ + "/xdotool.err");
-  const pid_t shell = findDescendant(xterm_, "");
-  return waitFor([&] {
-    const TerminalSize size = inputTerminalSize(shell);
-    return size.cols == cols && size.rows == rows;
-  });
+  const pid_t shell = shellPid();
+  const auto reached = [&](std::chrono::milliseconds limit) {
+    return waitFor(
+        [&] {
+          const TerminalSize size = inputTerminalSize(shell);
+          return size.cols == cols && size.rows == rows;
+        },
+        limit);
+  };
+  if (bySteps_) {
+    capture({"xdotool", "windowsize", "--usehints", window_, std::to_string(cols), std::to_string(rows)},
+            env_, dir_ + "/xdotool.err");
+    return reached(kDeadline);
+  }
+  // By pixels: where a loaded machine let the measure go wrong by a cell,
+  // the width is corrected by what the terminal made of it.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const Geometry g = geometryOf(window_, env_, dir_ + "/xdotool.err");
+    capture({"xdotool", "windowsize", window_, std::to_string(pixelsFor(cols)), std::to_string(g.height)},
+            env_, dir_ + "/xdotool.err");
+    if (reached(std::chrono::milliseconds(4000))) return true;
+    const int got = inputTerminalSize(shell).cols;
+    if (got > 0) widthAt80_ += static_cast<int>((cols - got) * cellWidth_);
+  }
+  return false;
 }
 
 void XtermSession::readLog() {

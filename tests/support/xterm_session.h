@@ -10,6 +10,12 @@
 // look at what the command leaves in a file. A resize is replayed at the point of the log where
 // it happened, so resize only while the program is idle.
 //
+// mlterm, kitty and konsole keep no log either: like every one of them, their
+// screen can be read as its text selected with the mouse (selection(), with
+// xsel). A terminal that gives the X server no size steps (alacritty, kitty,
+// konsole; rxvt-unicode's miss) is resized by pixels: its cell width is measured before the
+// command starts, which waits for that.
+//
 // Where X cannot start (no Xvfb, terminal or xdotool, or a server that
 // fails), the session is unavailable and names what is missing ("no st on
 // PATH (Debian: stterm)") or what failed; the tests skip with that message.
@@ -28,7 +34,7 @@
 
 namespace veskar::test {
 
-enum class X11Terminal { xterm, urxvt, st, alacritty };
+enum class X11Terminal { xterm, urxvt, st, alacritty, mlterm, kitty, konsole };
 
 // The terminal's program name.
 const char* programOf(X11Terminal terminal);
@@ -59,8 +65,12 @@ class XtermSession {
   void type(const std::string& text);
   void key(const std::string& names);
   // The window to a new size in characters; returns once the terminal has it
-  // (the program on it sees the new size).
+  // (the program on it sees the new size). By pixels, the rows stay.
   bool resize(int cols, int rows);
+  // The whole window's text, selected with the mouse as a user would (a row
+  // the terminal wrapped comes as one line with the next, at most
+  // terminals); empty without xsel (Debian: xsel).
+  std::string selection();
 
   // The screen as the log shows it so far.
   VtermScreen& screen();
@@ -88,6 +98,9 @@ class XtermSession {
  private:
   void start(const XtermOptions& options);
   bool startServer();
+  bool calibrate();
+  int pixelsFor(int cols) const;
+  pid_t shellPid();
   bool findWindow();
   void readLog();
 
@@ -102,6 +115,11 @@ class XtermSession {
   bool xtermEnded_ = false;
   std::unique_ptr<VtermScreen> screen_;
   std::size_t logRead_ = 0;
+  bool bySteps_ = true;   // the X server resizes it in whole cells
+  int selectionTop_ = 3;  // a pixel of its first cell
+  int selectionLeft_ = 3;
+  double cellWidth_ = 0;  // else, in pixels: from measured sizes
+  int widthAt80_ = 0;
 };
 
 }  // namespace veskar::test

@@ -16,6 +16,7 @@ fail() { echo "$*"; exit 1; }
 grep -q "$(printf '\r')" "$work/help" && fail "--help: a CR in its output"
 grep -q '^Exit status' "$work/help" || grep -qi 'exit status' "$work/help" || fail "--help: no exit statuses"
 [ "$(tail -c 1 "$work/help" | od -An -c | tr -d ' ')" = '\n' ] || fail "--help: not ended by LF"
+grep -qF '|command (default LPT1)' "$work/help" || fail "--help: LPT1 not named as the default printer"
 
 "$program" --version > "$work/version" || fail "--version: status $?"
 grep -q "$(printf '\r')" "$work/version" && fail "--version: a CR in its output"
@@ -27,7 +28,7 @@ grep -qxF "$(grep -m 1 '^Copyright' "$source_dir/LICENSE")" "$work/version" || f
 status=$?
 [ "$status" = 2 ] || fail "bad argument: status $status"
 [ ! -s "$work/out" ] || fail "bad argument: standard output written"
-[ "$(cat "$work/err")" = "veskar: unexpected argument '--bogus' (try --help)" ] || fail "bad argument: $(cat "$work/err")"
+[ "$(cat "$work/err")" = "veskar: unexpected argument \"--bogus\" (try --help)" ] || fail "bad argument: $(cat "$work/err")"
 # lost CASE STATUS-LINE: a run's output lost, as Linux reports it.
 lost() {
   local how=$1 reason=$2 status

@@ -45,8 +45,9 @@ class ScriptedConsole final : public ConsoleApi {
     shapes += s == CursorShape::block ? 'B' : s == CursorShape::underline ? '_' : 'u';
   }
   bool takesSequences() const override { return sequences; }
-  void takeForRun() override {
+  void takeForRun(bool keyboard) override {
     ++takes;
+    keyboardTaken = keyboard;
     held = true;
   }
   void giveBack() override {
@@ -82,6 +83,7 @@ class ScriptedConsole final : public ConsoleApi {
   bool sequences = true;
   bool writable = true;
   bool held = false;
+  bool keyboardTaken = false;  // at the last take
   int takes = 0;
   int givenBack = 0;
   int reads = 0;
