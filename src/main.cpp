@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   const veskar::StandardDescriptors start = veskar::prepareProcess();
   if (argc > 1) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      return writeInfo(veskar::usageText(veskar::PrinterSettings::kDefaultTarget), start.outputWasClosed);
+      return writeInfo(veskar::usageText(veskar::kLinuxDefaultPrinter), start.outputWasClosed);
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
       const std::string version = std::string("veskar ") + VESKAR_VERSION + "\n" + VESKAR_COPYRIGHT +
@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   }
 
   veskar::PosixHost host(start.outputWasClosed);
-  veskar::LinuxPrinterDevice printerDevice(veskar::printerSettingsFromEnvironment());
+  veskar::LinuxPrinterDevice printerDevice(
+      veskar::printerSettingsFromEnvironment(veskar::kLinuxDefaultPrinter));
   return veskar::runVeskar(host, printerDevice);
 }

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   const veskar::StandardStreams streams = veskar::standardStreams();
   if (argc > 1) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
-      return writeInfo(veskar::usageText(veskar::Win32PrinterSettings::kDefaultTarget), streams);
+      return writeInfo(veskar::usageText(veskar::kWindowsDefaultPrinter), streams);
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
       const std::string version = std::string("veskar ") + VESKAR_VERSION + "\n" + VESKAR_COPYRIGHT +
                                   "\nMIT License: free to use, copy, modify and distribute; NO WARRANTY.\n";
@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
 
   veskar::WindowsConsole console;
   veskar::Win32Host host(streams, console);
-  veskar::Win32PrinterDevice printerDevice(veskar::win32PrinterSettingsFromEnvironment());
+  veskar::Win32PrinterDevice printerDevice(
+      veskar::printerSettingsFromEnvironment(veskar::kWindowsDefaultPrinter));
   return veskar::runVeskar(host, printerDevice);
 }

@@ -347,6 +347,7 @@ TEST(PrinterDevice, WriteErrorsMapOntoTheirRunTimeErrors) {
   }
 }
 
+// Read alike on every platform, but for the default printer.
 TEST(PrinterSettings, FromTheEnvironmentValues) {
   struct Row {
     const char* printer;
@@ -363,9 +364,11 @@ TEST(PrinterSettings, FromTheEnvironmentValues) {
       {nullptr, "-1", "/dev/lp0", milliseconds(30000)},
       {nullptr, "10s", "/dev/lp0", milliseconds(30000)},
       {nullptr, "nan", "/dev/lp0", milliseconds(30000)},
+      {nullptr, "inf", "/dev/lp0", milliseconds(30000)},
+      {nullptr, "1e9", "/dev/lp0", milliseconds(365LL * 24 * 3600 * 1000)},
   };
   for (const Row& row : rows) {
-    const PrinterSettings settings = printerSettings(row.printer, row.timeout);
+    const PrinterSettings settings = printerSettings(row.printer, row.timeout, kLinuxDefaultPrinter);
     EXPECT_EQ(settings.target, row.target);
     EXPECT_EQ(settings.timeout, row.wait) << (row.timeout ? row.timeout : "unset");
   }

@@ -10,16 +10,6 @@
 namespace veskar {
 namespace {
 
-TEST(Win32PrinterSettings, DefaultToLpt1AndTakeTheVariables) {
-  EXPECT_EQ(win32PrinterSettings(nullptr, nullptr).target, "LPT1");
-  EXPECT_EQ(win32PrinterSettings("", nullptr).target, "LPT1");
-  EXPECT_EQ(win32PrinterSettings("|copy", nullptr).target, "|copy");
-  EXPECT_EQ(win32PrinterSettings(nullptr, "2.5").timeout, std::chrono::milliseconds(2500));
-  for (const char* bad : {"", "-1", "x", "1s", "nan", "inf"}) {
-    EXPECT_EQ(win32PrinterSettings(nullptr, bad).timeout, Win32PrinterSettings::kDefaultTimeout) << bad;
-  }
-}
-
 TEST(Win32PrinterDevicePath, OpensAReservedNameAsTheSystemsDevice) {
   struct Case {
     const char* target;
@@ -56,7 +46,7 @@ TEST(Win32PrinterDevice, RunsAShellCommandWithItsQuotesAsWritten) {
   char dir[MAX_PATH];
   GetTempPathA(sizeof dir, dir);
   const std::string paper = std::string(dir) + "veskar paper " + std::to_string(GetCurrentProcessId());
-  Win32PrinterSettings settings;
+  PrinterSettings settings;
   settings.target = std::string("|\"") + VESKAR_PAPER + "\" \"" + paper + "\" & exit 0";
   Win32PrinterDevice device(settings);
   ASSERT_TRUE(device.open());
@@ -100,7 +90,7 @@ std::string scratchFile(const char* name) {
 TEST(Win32PrinterDevice, RefusesAPathThatIsNoDevice) {
   const std::string path = scratchFile("veskar-not-a-printer");
   std::ofstream(path) << "";
-  Win32PrinterSettings settings;
+  PrinterSettings settings;
   settings.target = path;
   Win32PrinterDevice device(settings);
   EXPECT_FALSE(device.open());
@@ -108,7 +98,7 @@ TEST(Win32PrinterDevice, RefusesAPathThatIsNoDevice) {
 }
 
 TEST(Win32PrinterDevice, RefusesACommandThatCannotBeStarted) {
-  Win32PrinterSettings settings;
+  PrinterSettings settings;
   settings.target = "|veskar-no-such-program-here";
   Win32PrinterDevice device(settings);
   EXPECT_FALSE(device.open());
@@ -116,7 +106,7 @@ TEST(Win32PrinterDevice, RefusesACommandThatCannotBeStarted) {
 
 TEST(Win32PrinterDevice, HandsTheCommandEveryByteAndJudgesItsEnd) {
   const std::string paper = scratchFile("veskar-paper");
-  Win32PrinterSettings settings;
+  PrinterSettings settings;
   settings.target = std::string("|\"") + VESKAR_PAPER + "\" " + paper;
   Win32PrinterDevice device(settings);
   ASSERT_TRUE(device.open());
@@ -137,7 +127,7 @@ TEST(Win32PrinterDevice, HandsTheCommandEveryByteAndJudgesItsEnd) {
 }
 
 TEST(Win32PrinterDevice, FailsAJobWhoseCommandFails) {
-  Win32PrinterSettings settings;
+  PrinterSettings settings;
   settings.target = "|cmd /c exit 3";
   Win32PrinterDevice device(settings);
   ASSERT_TRUE(device.open());

@@ -435,8 +435,9 @@ TEST_P(OnTerminalScreen, SigintDuringATraceEndsAtTheNextPrompt) {
   run_->type("1\r");
   waitReading(kCoefficientPrompt);
   run_->type("720,1,720\rn\r");
+  // Held up for a while, not caught in a passing wait of the tty's.
   const auto deadline = std::chrono::steady_clock::now() + PtyRun::kDeadline;
-  while (!run_->heldUpWriting()) {
+  for (int heldFor = 0; heldFor < 20; heldFor = run_->heldUpWriting() ? heldFor + 1 : 0) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the program is not held up in its trace";
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -66,6 +66,7 @@ cleanup() {
     echo "chroot-check: still mounted under $root; left in place" >&2
     exit 1
   fi
+  rm -f "$root.debootstrap.log"
   if [ -n "${KEEP:-}" ]; then
     echo "chroot-check: the chroot stays at $root" >&2
   else
@@ -84,11 +85,9 @@ step "debootstrap --variant=minbase --include=make,git $suite from $mirror"
 started=$(date +%s)
 debootstrap --variant=minbase --include=make,git "$suite" "$root" "$mirror" > "$root.debootstrap.log" 2>&1 || {
   tail -n 20 "$root.debootstrap.log" >&2
-  rm -f "$root.debootstrap.log"
   echo "chroot-check: debootstrap failed" >&2
   exit 1
 }
-rm -f "$root.debootstrap.log"
 echo "made in $(($(date +%s) - started)) s"
 
 # What the suite uses of the kernel: processes, pseudo-terminals (a devpts
@@ -109,12 +108,15 @@ printf '#!/bin/sh\nexit 101\n' > "$root/usr/sbin/policy-rc.d"
 chmod 755 "$root/usr/sbin/policy-rc.d"
 
 # in_chroot USER COMMAND: COMMAND in USER's home, run by a login shell, so
-# with the PATH a fresh login there has (/etc/profile's, by user).
+# with the PATH a fresh login there has (/etc/profile's, by user). Waited for
+# in the background, so that a TERM or HUP reaches the cleanup at once, not
+# only after the command (a whole make check) has ended.
 in_chroot() {
   user=$1 home=/root
   [ "$user" = root ] || home=/home/$user
   chroot --userspec="$user:$user" "$root" /usr/bin/env -i HOME="$home" USER="$user" LOGNAME="$user" \
-    SHELL=/bin/sh ${JOBS:+JOBS=$JOBS} ${CMAKE_FLAGS:+CMAKE_FLAGS="$CMAKE_FLAGS"} /bin/sh -l -c "cd && $2"
+    SHELL=/bin/sh ${JOBS:+JOBS=$JOBS} ${CMAKE_FLAGS:+CMAKE_FLAGS="$CMAKE_FLAGS"} /bin/sh -l -c "cd && $2" &
+  wait $!
 }
 
 session=$(printf '0\r\n1,5,6\r\nn\r\n')

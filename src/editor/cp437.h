@@ -16,7 +16,4 @@ char32_t cp437CodePoint(unsigned char code);
 // console has no such character.
 int cp437TypedCode(char32_t codePoint);
 
-// UTF-8 encoding of one code point.
-void appendUtf8(std::string& out, char32_t codePoint);
-
 }  // namespace veskar

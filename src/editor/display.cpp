@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "editor/cp437.h"
+#include "host/utf8.h"
 
 namespace veskar {
 namespace {

@@ -15,8 +15,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cmath>
-#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -32,20 +30,6 @@ using std::chrono::steady_clock;
 // Devices that offer no readiness report answer poll at once; a write that
 // still finds them busy waits this long before it tries again.
 constexpr milliseconds kBusyRetry{10};
-
-// A year is as long as anyone waits for one byte; it keeps the arithmetic
-// below far from overflow.
-constexpr double kLongestTimeoutSeconds = 365.0 * 24 * 3600;
-
-bool parseSeconds(const char* text, milliseconds& out) {
-  if (text == nullptr || *text == '\0') return false;
-  char* end = nullptr;
-  errno = 0;
-  const double seconds = std::strtod(text, &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(seconds) || seconds < 0) return false;
-  out = milliseconds(static_cast<long long>(std::min(seconds, kLongestTimeoutSeconds) * 1000.0));
-  return true;
-}
 
 // The parallel-port driver and the USB printer driver: they take the
 // abort-on-error control.
@@ -159,18 +143,6 @@ void DeviceFile::close() {
 }
 
 }  // namespace
-
-PrinterSettings printerSettings(const char* printer, const char* timeout) {
-  PrinterSettings settings;
-  if (printer != nullptr && *printer != '\0') settings.target = printer;
-  milliseconds parsed{};
-  if (parseSeconds(timeout, parsed)) settings.timeout = parsed;
-  return settings;
-}
-
-PrinterSettings printerSettingsFromEnvironment() {
-  return printerSettings(std::getenv("VESKAR_PRINTER"), std::getenv("VESKAR_PRINTER_TIMEOUT"));
-}
 
 PrinterCondition conditionForWriteError(int error) {
   switch (error) {

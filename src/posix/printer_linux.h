@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The printer on Linux, and its settings from the environment.
+// The printer on Linux.
 //
-// VESKAR_PRINTER is the path of a character device (default /dev/lp0), or
-// "|command", a shell command that receives the bytes on its standard input
-// (printer_command.h). VESKAR_PRINTER_TIMEOUT is how many seconds a byte may
-// wait for the printer to take it before the write answers notReady, and how
-// long the program end waits for a command to finish its job.
+// Its target (host/printer_settings.h) is the path of a character device
+// (default /dev/lp0), or "|command", a command that receives the bytes on
+// its standard input (printer_command.h). A byte that waits past the timeout
+// for the printer to take it makes the write answer notReady.
 //
 // A device takes one write per byte, and is closed at once by close; it has
 // no job to hand over.
@@ -16,22 +15,11 @@
 #include <string>
 
 #include "host/printer_device.h"
+#include "host/printer_settings.h"
 
 namespace veskar {
 
-struct PrinterSettings {
-  static constexpr const char* kDefaultTarget = "/dev/lp0";
-  static constexpr std::chrono::milliseconds kDefaultTimeout{30'000};
-
-  std::string target = kDefaultTarget;  // a device path, or "|command"
-  std::chrono::milliseconds timeout = kDefaultTimeout;
-};
-
-// The settings from the two variables' values (nullptr when unset). An empty
-// printer value means the default; a timeout that is not a number of seconds
-// from 0 up means the default timeout.
-PrinterSettings printerSettings(const char* printer, const char* timeout);
-PrinterSettings printerSettingsFromEnvironment();
+inline constexpr const char* kLinuxDefaultPrinter = "/dev/lp0";
 
 // Maps the errno of a failed write onto its condition.
 PrinterCondition conditionForWriteError(int error);

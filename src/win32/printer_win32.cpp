@@ -4,9 +4,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -15,19 +12,8 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr double kLongestTimeoutSeconds = 24.0 * 3600.0;
 // cmd's exit status for a command it does not know.
 constexpr DWORD kCmdNotFound = 9009;
-
-bool parseSeconds(const char* text, milliseconds& out) {
-  if (text == nullptr || *text == '\0') return false;
-  char* end = nullptr;
-  errno = 0;
-  const double seconds = std::strtod(text, &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(seconds) || seconds < 0) return false;
-  out = milliseconds(static_cast<long long>(std::min(seconds, kLongestTimeoutSeconds) * 1000.0));
-  return true;
-}
 
 DWORD waitMilliseconds(milliseconds timeout) {
   return static_cast<DWORD>(std::min<long long>(timeout.count(), 0xFFFFFFFELL));
@@ -44,18 +30,6 @@ void writeToStandardError(const std::string& text) {
 }
 
 }  // namespace
-
-Win32PrinterSettings win32PrinterSettings(const char* printer, const char* timeout) {
-  Win32PrinterSettings settings;
-  if (printer != nullptr && *printer != '\0') settings.target = printer;
-  milliseconds parsed{};
-  if (parseSeconds(timeout, parsed)) settings.timeout = parsed;
-  return settings;
-}
-
-Win32PrinterSettings win32PrinterSettingsFromEnvironment() {
-  return win32PrinterSettings(std::getenv("VESKAR_PRINTER"), std::getenv("VESKAR_PRINTER_TIMEOUT"));
-}
 
 std::string devicePath(const std::string& target, bool& reserved) {
   std::string name;
@@ -96,7 +70,7 @@ PrinterCondition conditionForSystemError(unsigned long error) {
   }
 }
 
-Win32PrinterDevice::Win32PrinterDevice(Win32PrinterSettings settings) : settings_(std::move(settings)) {}
+Win32PrinterDevice::Win32PrinterDevice(PrinterSettings settings) : settings_(std::move(settings)) {}
 
 Win32PrinterDevice::~Win32PrinterDevice() {
   if (valid(handle_)) CloseHandle(handle_);

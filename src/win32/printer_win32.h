@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The printer on Windows, and its settings from the environment, as on
-// Linux (printer_linux.h) but for the system's names.
+// The printer on Windows, as on Linux (printer_linux.h) but for the
+// system's names.
 //
-// VESKAR_PRINTER is a device (default LPT1), or "|command", a command that
+// Its target (host/printer_settings.h) is a device (default LPT1), or
+// "|command", a command that
 // receives the bytes on its standard input. A reserved device name (LPT1 to
 // LPT9, COM1 to COM9, PRN, AUX; a colon after it allowed) is the system's
 // device whatever the system maps it to (wine: a file or a Unix device in
@@ -10,9 +11,8 @@
 // name a character device. The command is started by CreateProcess as it
 // is written, with no shell in between; only a command that asks for a
 // shell, by a redirection, pipe or other operator of cmd (< > | & ^ %), runs
-// as cmd /s /c "command". VESKAR_PRINTER_TIMEOUT is how many seconds a write may
-// wait before it answers notReady, and how long the program end waits for a
-// command to finish.
+// as cmd /s /c "command". A write that waits past the timeout answers
+// notReady.
 //
 // A write's failure is the condition of its system error: a full disk
 // (ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL) and paper out are outOfPaper, as
@@ -26,22 +26,11 @@
 #include <string>
 
 #include "host/printer_device.h"
+#include "host/printer_settings.h"
 
 namespace veskar {
 
-struct Win32PrinterSettings {
-  static constexpr const char* kDefaultTarget = "LPT1";
-  static constexpr std::chrono::milliseconds kDefaultTimeout{30'000};
-
-  std::string target = kDefaultTarget;
-  std::chrono::milliseconds timeout = kDefaultTimeout;
-};
-
-// The settings from the two variables' values (nullptr when unset); an empty
-// printer is the default, a timeout that is not a number of seconds from 0
-// up the default timeout.
-Win32PrinterSettings win32PrinterSettings(const char* printer, const char* timeout);
-Win32PrinterSettings win32PrinterSettingsFromEnvironment();
+inline constexpr const char* kWindowsDefaultPrinter = "LPT1";
 
 // The device path that opens target: "\\.\NAME" for a reserved device name,
 // else target as it is.
@@ -61,7 +50,7 @@ PrinterCondition conditionForSystemError(unsigned long error);
 
 class Win32PrinterDevice final : public PrinterDevice {
  public:
-  explicit Win32PrinterDevice(Win32PrinterSettings settings);
+  explicit Win32PrinterDevice(PrinterSettings settings);
   ~Win32PrinterDevice() override;
   Win32PrinterDevice(const Win32PrinterDevice&) = delete;
   Win32PrinterDevice& operator=(const Win32PrinterDevice&) = delete;
@@ -80,7 +69,7 @@ class Win32PrinterDevice final : public PrinterDevice {
   // The command's end, waited for at most the timeout.
   PrinterCondition judgeCommand(bool inputTaken);
 
-  Win32PrinterSettings settings_;
+  PrinterSettings settings_;
   void* handle_ = nullptr;   // HANDLE: the device, or the command's input
   void* process_ = nullptr;  // HANDLE of the command
   void* event_ = nullptr;    // the device's overlapped writes

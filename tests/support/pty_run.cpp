@@ -300,8 +300,6 @@ bool PtyRun::exitedNow() {
 
 bool PtyRun::waitingForInput() const { return processWaitsForInput(pid_); }
 
-bool PtyRun::heldUpWriting() const { return processIsBlocked(pid_) && !processWaitsForInput(pid_); }
-
 namespace {
 
 // The first word of /proc/PATH/syscall: the number of the system call the
@@ -376,13 +374,7 @@ bool runs64BitProgram(pid_t pid) {
 }
 #endif
 
-}  // namespace
-
-bool processIsBlocked(pid_t pid) { return blockedCall("/proc/" + std::to_string(pid) + "/syscall") >= 0; }
-
-bool processWaitsForInput(pid_t pid) {
-  const long number = blockedCall("/proc/" + std::to_string(pid) + "/syscall");
-  if (number < 0) return false;
+bool isInputWait([[maybe_unused]] pid_t pid, long number) {
 #if defined(__i386__)
   // A 64-bit process shows the x86-64 numbers: read, poll, select, pselect6
   // and ppoll.
@@ -404,6 +396,22 @@ bool processWaitsForInput(pid_t pid) {
   if (number == SYS__newselect) return true;
 #endif
   return number == SYS_ppoll || number == SYS_read || number == SYS_pselect6;
+}
+
+}  // namespace
+
+bool processIsBlocked(pid_t pid) { return blockedCall("/proc/" + std::to_string(pid) + "/syscall") >= 0; }
+
+bool processWaitsForInput(pid_t pid) {
+  const long number = blockedCall("/proc/" + std::to_string(pid) + "/syscall");
+  return number >= 0 && isInputWait(pid, number);
+}
+
+// One reading of the call: two could see the wait for input, then the
+// program woken by typed keys between them, and take that for a write.
+bool PtyRun::heldUpWriting() const {
+  const long number = blockedCall("/proc/" + std::to_string(pid_) + "/syscall");
+  return number >= 0 && !isInputWait(pid_, number);
 }
 
 int PtyRun::waitExit() {

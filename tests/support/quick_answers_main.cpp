@@ -10,6 +10,7 @@
 int main() {
   const veskar::StandardDescriptors start = veskar::prepareProcess();
   veskar::PosixHost host(start.outputWasClosed);
-  veskar::LinuxPrinterDevice printerDevice(veskar::printerSettingsFromEnvironment());
+  veskar::LinuxPrinterDevice printerDevice(
+      veskar::printerSettingsFromEnvironment(veskar::kLinuxDefaultPrinter));
   return veskar::runVeskar(host, printerDevice, veskar::test::kQuickAnswerFloor);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "editor/cp437.h"
+#include "host/utf8.h"
 
 namespace veskar::test {
 namespace {
