@@ -36,7 +36,8 @@ TEST_PACKAGES += alacritty
 # A resize at each terminal that changes its rows its own way: mlterm; vim's
 # and neovim's :terminal and mosh, inside tmux; the screen read back as the
 # text a mouse selects (xsel).
-TEST_PACKAGES += mlterm vim neovim mosh xsel
+# mlterm? : only where the release has it (trixie has none; its tests skip).
+TEST_PACKAGES += mlterm? vim neovim mosh xsel
 # The large terminals of the same resize tests (make check-big-terminals).
 BIG_TERMINAL_PACKAGES := $(TEST_PACKAGES) kitty konsole
 LINT_PACKAGES := $(BUILD_PACKAGES) clang-tidy clang-format
@@ -71,8 +72,9 @@ all: build
 
 # $(call install-packages,LIST): installs what of LIST is missing (as root;
 # otherwise prints the apt-get line and fails).
+# A name ending in ? is wanted where the archive has it (no glob: set -f).
 define install-packages
-@tools/install-packages.sh $(1)
+@set -f; tools/install-packages.sh $(1)
 endef
 
 # $(call add-architecture,ARCH): lets the package system install ARCH's

@@ -37,8 +37,21 @@ EOF
 cat > "$bin/apt-get" <<'EOF'
 #!/bin/sh
 echo "apt-get $*" >> "$FAKE_LOG"
+if [ "$3" = update ] && [ -n "$FAKE_UPDATED" ]; then
+  for n in $FAKE_UPDATED; do echo "$n"; done > "$FAKE_ARCHIVE"
+fi
 if IFS= read -r line; then echo "read: $line" >> "$FAKE_LOG"; fi
 exit "${FAKE_APT_STATUS:-0}"
+EOF
+# The archive apt's lists know: one name a line in FAKE_ARCHIVE; an update
+# replaces them with FAKE_UPDATED's, where set (a fresh system's empty lists).
+cat > "$bin/apt-cache" <<'EOF'
+#!/bin/sh
+# apt-cache policy NAME
+while read -r n; do
+  [ "$n" = "$2" ] && printf '%s:\n  Installed: (none)\n  Candidate: 1.0-1\n' "$2"
+done < "$FAKE_ARCHIVE"
+exit 0
 EOF
 chmod +x "$bin"/*
 
@@ -54,8 +67,10 @@ check() {
   if [ "$sudo" = yes ]; then printf '#!/bin/sh\n' > "$bin/sudo" && chmod +x "$bin/sudo"; fi
   local out status
   # shellcheck disable=SC2086
+  tr ' ' '\n' <<< "${FAKE_KNOWN:-}" > "$work/archive"
   out=$(echo "the caller's input" | env -i PATH="$bin" FAKE_DB="$work/db" FAKE_UID="$uid" \
-    FAKE_LOG="$work/log" FAKE_APT_STATUS="${FAKE_APT_STATUS:-0}" /bin/sh "$script" $args 2>&1)
+    FAKE_LOG="$work/log" FAKE_APT_STATUS="${FAKE_APT_STATUS:-0}" FAKE_ARCHIVE="$work/archive" \
+    FAKE_UPDATED="${FAKE_UPDATED:-}" /bin/sh "$script" $args 2>&1)
   status=$?
   local apt
   apt=$(cat "$work/log")
@@ -98,5 +113,19 @@ check "root installs what is missing, reading nothing of the caller's input" 0 n
 check "root, nothing missing: no apt-get at all" 0 no "tmux;ii;amd64" "tmux" 0 "" ""
 FAKE_APT_STATUS=100 check "root, apt-get fails: so does the install" 0 no "" "tmux" 100 "" \
   "apt-get -o DPkg::Lock::Timeout=600 update"
+
+# A name ending in ? only where the release's archive has it.
+FAKE_KNOWN="mlterm" check "?: installed, nothing to do" 0 no "mlterm;ii;amd64" "mlterm?" 0 "" ""
+FAKE_KNOWN="mlterm" check "?: in the archive, installed with the rest" 0 no "" "tmux mlterm?" 0 "" \
+  "$installs tmux mlterm"
+check "?: not in the archive, left out with a note" 0 no "tmux;ii;amd64" "tmux mlterm?" 0 \
+  "not in this release's archive, so not installed: mlterm (its tests skip)" ""
+FAKE_UPDATED="tmux mlterm" check "?: known only after the update, installed" 0 no "" "tmux mlterm?" 0 "" \
+  "$installs tmux mlterm"
+FAKE_UPDATED="tmux" check "?: unknown also after the update, the rest installed" 0 no "" "tmux mlterm?" 0 \
+  "not in this release's archive, so not installed: mlterm (its tests skip)" "$installs tmux"
+FAKE_KNOWN="mlterm" check "?: not root, named in the line to run" 1000 no "" "mlterm? xvfb" 1 \
+  "missing packages: xvfb mlterm
+run as root: apt-get install -y --no-install-recommends xvfb mlterm" ""
 
 [ "$failures" = 0 ] || { echo "$failures case(s) failed"; exit 1; }
