@@ -88,21 +88,30 @@ bool signalProcess(pid_t pid, int sig) { return pid > 1 && ::kill(pid, sig) == 0
 pid_t findDescendant(pid_t root, const std::string& exe) {
   const std::string want = canonical(exe);
   const std::vector<pid_t> all = allProcesses();
-  std::vector<pid_t> level{root};
-  while (!level.empty()) {
-    std::vector<pid_t> next;
-    for (pid_t pid : all) {
-      const pid_t parent = parentOf(pid);
-      for (pid_t p : level) {
-        if (parent == p) next.push_back(pid);
+  // The nearest descendant that matches, level by level.
+  const auto nearest = [&](auto matches) {
+    std::vector<pid_t> level{root};
+    while (!level.empty()) {
+      std::vector<pid_t> next;
+      for (pid_t pid : all) {
+        const pid_t parent = parentOf(pid);
+        for (pid_t p : level) {
+          if (parent == p) next.push_back(pid);
+        }
       }
+      for (pid_t pid : next) {
+        if (want.empty() || matches(pid)) return pid;
+      }
+      level = next;
     }
-    for (pid_t pid : next) {
-      if (want.empty() || runs(pid, want)) return pid;
-    }
-    level = next;
-  }
-  return -1;
+    return pid_t{-1};
+  };
+  // The program's own executable first: a shell that runs it (sh -c PROGRAM,
+  // as neovim's :terminal does) names it among its arguments too, one level
+  // nearer. An argument decides only where no executable matches (under
+  // qemu-user, whose own executable the kernel shows).
+  const pid_t own = nearest([&](pid_t pid) { return executableOf(pid) == want; });
+  return own > 0 ? own : nearest([&](pid_t pid) { return runs(pid, want); });
 }
 
 bool runsExecutable(pid_t pid, const std::string& exe) { return runs(pid, canonical(exe)); }
