@@ -62,9 +62,11 @@ std::string usageText(std::string_view defaultPrinter) {
          exitStatusLines() +
          "\n"
          "Environment:\n"
-         "  VESKAR_PRINTER          printer device path, or |command (default " +
-         std::string(defaultPrinter) +
-         ")\n"
+         "  VESKAR_PRINTER          printer device path, or |command" +
+         // The default's words in a piece of their own: split at the printer,
+         // the text left "(defaul" in the optimised binary, which lintian
+         // takes for a misspelt word.
+         (" (default " + std::string(defaultPrinter) + ")\n") +
          "  VESKAR_PRINTER_TIMEOUT  seconds to wait for the printer to take a byte, and\n"
          "                          for a printer command to end at the end of the run\n"
          "\n"
