@@ -55,16 +55,13 @@
 namespace veskar {
 namespace {
 
-constexpr unsigned kXterm = 41;
-constexpr unsigned kTmux = 84;
-constexpr unsigned kRxvt = 85;
 constexpr unsigned kVt102 = 6;
 
 bool isTmux(TerminalName name, const TerminalAnswers& a) {
-  return name == TerminalName::tmux || a.identity == kTmux;
+  return name == TerminalName::tmux || a.identity == identity::tmux;
 }
 bool isXterm(TerminalName name, const TerminalAnswers& a) {
-  return a.identity == kXterm && name != TerminalName::tmux;
+  return a.identity == identity::xterm && name != TerminalName::tmux;
 }
 
 }  // namespace
@@ -132,7 +129,7 @@ TerminalModes chooseTerminalModes(TerminalName name, const TerminalAnswers& answ
     m.set += "\x1b[?1036h";
     m.reset += "\x1b[?1036l";
   }
-  m.cursor = answers.identity == kRxvt ? CursorStyle::terminalsOwn : cursorStyleFor(name);
+  m.cursor = answers.identity == identity::rxvt ? CursorStyle::terminalsOwn : cursorStyleFor(name);
   if (m.cursor == CursorStyle::xterm) {
     m.cursorRestore = "\x1b[" + std::to_string(answers.cursorStyle.value_or(0)) + " q";
     m.cursorRestore += kShowCursor;

@@ -29,6 +29,13 @@ enum class Question : std::uint8_t {
 };
 std::string_view questionText(Question question);
 
+// The first number of the secondary device attributes, for the terminals
+// told apart by it (libvterm and mosh only with their version).
+namespace identity {
+inline constexpr unsigned libvterm = 0, mosh = 1, mlterm = 24, xterm = 41, vte = 65, screen = 83, tmux = 84,
+                          rxvt = 85;
+}  // namespace identity
+
 struct TerminalAnswers {
   bool primary = false;                     // the primary device attributes came
   unsigned terminalClass = 0;               // their first number: 6 for a VT102 (st, the Linux console)

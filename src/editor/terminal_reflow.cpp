@@ -45,24 +45,22 @@ std::optional<Reflow> byProduct(TerminalProduct product) {
 }
 
 std::optional<Reflow> byIdentity(const TerminalAnswers& a) {
-  constexpr unsigned kLibvterm = 0, kVersionOfLibvterm = 100;
-  constexpr unsigned kMosh = 1, kVersionOfMosh = 10;
-  constexpr unsigned kMlterm = 24, kXterm = 41, kVte = 65, kScreen = 83, kTmux = 84, kRxvt = 85;
+  constexpr unsigned kVersionOfLibvterm = 100, kVersionOfMosh = 10;
   if (!a.identity) return std::nullopt;
   switch (*a.identity) {
-    case kXterm:
-    case kMlterm:
+    case identity::xterm:
+    case identity::mlterm:
       return Reflow::keepsRows;
-    case kVte:
-    case kScreen:
-    case kTmux:
+    case identity::vte:
+    case identity::screen:
+    case identity::tmux:
       return Reflow::rewraps;
-    case kRxvt:
+    case identity::rxvt:
       return Reflow::toLineStart;
-    case kLibvterm:
+    case identity::libvterm:
       if (a.identityVersion == kVersionOfLibvterm) return Reflow::keepsRows;
       break;
-    case kMosh:
+    case identity::mosh:
       if (a.identityVersion == kVersionOfMosh) return Reflow::keepsRows;
       break;
     default:
