@@ -35,9 +35,7 @@ int main(int argc, char** argv) {
       return writeInfo(veskar::usageText(veskar::kLinuxDefaultPrinter), start.outputWasClosed);
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      const std::string version = std::string("veskar ") + VESKAR_VERSION + "\n" + VESKAR_COPYRIGHT +
-                                  "\nMIT License: free to use, copy, modify and distribute; NO WARRANTY.\n";
-      return writeInfo(version, start.outputWasClosed);
+      return writeInfo(veskar::versionText(), start.outputWasClosed);
     }
     veskar::writeAll(STDERR_FILENO, veskar::unexpectedArgumentLine(argc, argv));
     return veskar::kUsageExitStatus;

@@ -41,11 +41,7 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
       return writeInfo(veskar::usageText(veskar::kWindowsDefaultPrinter), streams);
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      const std::string version = std::string("veskar ") + VESKAR_VERSION + "\n" + VESKAR_COPYRIGHT +
-                                  "\nMIT License: free to use, copy, modify and distribute; NO WARRANTY.\n";
-      return writeInfo(version, streams);
-    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) return writeInfo(veskar::versionText(), streams);
     const std::string line = veskar::unexpectedArgumentLine(argc, argv);
     DWORD written = 0;
     WriteFile(streams.err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);

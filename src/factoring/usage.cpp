@@ -73,6 +73,11 @@ std::string usageText(std::string_view defaultPrinter) {
          "Report bugs to the veskar developers <" VESKAR_CONTACT ">.\n";
 }
 
+std::string versionText() {
+  return std::string("veskar ") + VESKAR_VERSION + "\n" + VESKAR_COPYRIGHT +
+         "\nMIT License: free to use, copy, modify and distribute; NO WARRANTY.\n";
+}
+
 const char* unexpectedArgument(int argc, const char* const* argv) {
   const std::string_view first = argv[1];
   return (first == "--help" || first == "--version") && argc > 2 ? argv[2] : argv[1];

@@ -14,6 +14,9 @@ namespace veskar {
 // when VESKAR_PRINTER is not set.
 std::string usageText(std::string_view defaultPrinter);
 
+// The text --version prints: the version, the copyright line, the licence.
+std::string versionText();
+
 // The argument to name in the report of a command line the program does not
 // take (argc > 1): the first one, or the one after a known option, which
 // takes none ("--help extra" is wrong because of "extra").
